@@ -1,0 +1,45 @@
+#include "geometry/ContourOps.h"
+
+namespace kv {
+
+void XyzArrayClose(TGrowArray &a) {
+  if (a.Count <= 0) return;
+  TXyz first = GrowItems<TXyz>(a)[0];
+  if (XyzDistance(GrowItems<TXyz>(a)[a.Count - 1], first) > GeoTolerance) {
+    GrowArraySetCount(a, a.Count + 1);
+    GrowItems<TXyz>(a)[a.Count - 1] = first;
+  }
+}
+
+TXyz XyzArrayNormal(const TXyz *p, int32_t count) {
+  TXyz n{0, 0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    const TXyz &prev = p[i == 0 ? count - 1 : i - 1];
+    n = XyzAdd(n, XyzCross(p[i], prev));
+  }
+  return n;
+}
+
+double XYArrayArea2(const TXY *p, int32_t count) {
+  double s = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TXY &prev = p[i == 0 ? count - 1 : i - 1];
+    s += p[i].x * prev.y - p[i].y * prev.x;
+  }
+  return s;
+}
+
+bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count) {
+  bool inside = false;
+  for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const TXY &pi = p[i];
+    const TXY &pj = p[j];
+    if ((pi.y <= q.y && q.y < pj.y) || (pj.y <= q.y && q.y < pi.y)) {
+      double xc = pi.x + (pj.x - pi.x) * (q.y - pi.y) / (pj.y - pi.y);
+      if (xc > q.x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+}  // namespace kv

@@ -1,0 +1,58 @@
+// Crossings of two projected outlines: where the outline of polygon A (the one being masked) passes
+// through the outline of polygon B (a contour or hole of an occluding face), with positions along
+// both and the direction of each passage; and, when they do not cross, whether A lies inside B.
+// Touching configurations are classified by fixed rules so that every real passage is counted once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/XY.h"
+
+namespace kv {
+
+// One crossing.
+struct TCross {
+  double PosA;   // position along A, in [0, count of A)
+  double PosB;   // position along B
+  int32_t DirA;  // +1: A's edge ends right of B's directed edge (y up), -1 left, 0 undecided
+  int32_t DirB;  // the matching code for B's passage of A; a complete crossing has DirB = -DirA
+};
+
+// The crossings of A against B, complete ones only after ComputeCrossings, ordered by PosA.
+class TCrossList {
+ public:
+  // Sets the polygons (closed point sequences, not owned) and the buffer index of B.
+  void Reset(const TXY *a, int32_t countA, const TXY *b, int32_t countB, int32_t otherIndex);
+  // Fills the list; see the rules in CrossList.cpp.
+  void ComputeCrossings();
+  // Sorted insertion with the tie rule for equal positions.
+  void AddCross(double posA, double posB, int32_t dirA, int32_t dirB);
+
+  bool Inside = false;     // A lies inside B without crossing B's outline
+  int32_t OtherIndex = 0;  // buffer index of B
+  const TXY *PolyA = nullptr;
+  int32_t CountA = 0;
+  const TXY *PolyB = nullptr;
+  int32_t CountB = 0;
+  int32_t SignA = 1;  // +1 when A's signed area is above tolerance, else -1
+  int32_t SignB = 1;
+  std::vector<TCross> Crosses;
+};
+
+// Classifies the meeting of edge a0->a1 with edge b0->b1; a2 and b2 are the first points after a1
+// and b1 that differ from them. second is in-out: set on return when a further meeting (B's end
+// inside A's edge) is to be reported by a call with second set, which reuses tA and tB.
+bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &a2, const TXY &b2,
+                  bool &second, double &tA, double &tB, int32_t &dirA, int32_t &dirB);
+
+// True when r is parallel to p and points the same way, or the same for q.
+bool SameDirCollinear(const TXY &p, const TXY &q, const TXY &r);
+
+// A crossing together with the index of the occluder polygon it belongs to, as BuildMask orders them.
+struct TSortedCross {
+  TCross Cross;
+  int32_t OtherIndex;
+};
+
+}  // namespace kv

@@ -1,0 +1,127 @@
+// TkvHiddenbuffer: the math engine's store of planar polygons (face contours and their holes) and
+// the visibility computed for each. Adding polygons, the batch counter, the projection step and
+// the events live here; the computation is in Visibility.cpp, the drawing in LineOutput.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "geometry/Base.h"
+#include "geometry/GrowArray.h"
+#include "geometry/XY.h"
+#include "geometry/Xyz.h"
+#include "hidden/CrossList.h"
+#include "hidden/Mask.h"
+
+namespace kv {
+
+// Projected points and visibility mask of one polygon.
+struct TMAskedArray {
+  TGrowArray Points2D;  // projections of the polygon's points, index for index; empty until computed
+  TMask Mask{1.0};      // visibility mask (see Mask.h)
+  TMAskedArray();
+  ~TMAskedArray();
+  TMAskedArray(const TMAskedArray &) = delete;
+  TMAskedArray &operator=(const TMAskedArray &) = delete;
+};
+
+// One stored polygon.
+struct THbufferItem {
+  TGrowArray Points;    // 3D points, closed: the last equals the first
+  bool IsHole = false;  // a hole of the nearest contour before it
+  TXyzBase Plane{};     // frame of the polygon: origin at the first point, ZAxis the unit normal
+  int32_t Orientation = 0;  // winding of the projection: +1 clockwise, -1 counter-clockwise, 0 none
+  TXYBox Box{};             // padded bounding box of the projected points
+  TMAskedArray Mask;
+  THbufferItem();
+  ~THbufferItem();
+  THbufferItem(const THbufferItem &) = delete;
+  THbufferItem &operator=(const THbufferItem &) = delete;
+};
+
+class TkvHiddenbuffer;
+
+// Events through which the engine asks for projections and depths and hands out the drawing.
+using TDistanceEvent = std::function<double(TkvHiddenbuffer &sender, const TXyz &pkt, const TXyz &planePoint,
+                                            const TXyz &planeNormal)>;
+using TProjectionEvent = std::function<void(THbufferItem &polygon, const TXyz &p, TXY &q)>;
+using TInterpolateEvent =
+    std::function<void(TkvHiddenbuffer &sender, const TXyz &a, const TXyz &b, double t, TXyz &r)>;
+using TLineToEvent = std::function<void(TkvHiddenbuffer &sender, int16_t down, double x, double y)>;
+using TMoveToEvent = std::function<void(TkvHiddenbuffer &sender, double x, double y)>;
+using TBreakEvent = std::function<void(TkvHiddenbuffer &sender, int16_t &stop)>;
+using TNotifyEvent = std::function<void(TkvHiddenbuffer &sender)>;
+
+class TkvHiddenbuffer {
+ public:
+  TkvHiddenbuffer();
+  virtual ~TkvHiddenbuffer();
+  TkvHiddenbuffer(const TkvHiddenbuffer &) = delete;
+  TkvHiddenbuffer &operator=(const TkvHiddenbuffer &) = delete;
+
+  // Fields, as the engine keeps them.
+  int32_t Changing = 0;  // batch counter
+  TDistanceEvent OnDistance;
+  TProjectionEvent OnProjection;
+  bool ClockWise = true;  // clockwise projected polygons face the viewer
+  TLineToEvent OnLineTo;
+  TMoveToEvent OnMoveTo;
+  bool ShowHiddenLines = false;
+  TBreakEvent OnBreak;
+  TNotifyEvent OnEndCompute;
+  TNotifyEvent OnStartCompute;
+  bool Busy = false;  // a computation is running
+  TInterpolateEvent OnInterpolate;
+
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  THbufferItem &Items(int32_t i) { return *items_.at(static_cast<size_t>(i)); }
+  const THbufferItem &Items(int32_t i) const { return *items_.at(static_cast<size_t>(i)); }
+
+  // Adds a face contour (copied and closed). Degenerate polygons (fewer than 2 points, no area, a
+  // non-finite coordinate) are rejected: nothing changes and nothing is computed. Returns whether
+  // the polygon was accepted. Outside a batch an accepted polygon recomputes the buffer.
+  bool AddContour(const TXyz *points, int32_t count);
+  // As AddContour for a hole of the nearest contour before it; rejected when there is no contour.
+  bool AddHole(const TXyz *points, int32_t count);
+  // Destroys every polygon, from the last to the first. No event fires.
+  virtual void Clear();
+  // Opens (true) or closes (false) a batch; recomputes whenever the counter reaches 0.
+  void SetChanging(bool changing);
+  // Recomputes now, whatever the batch counter.
+  void Changed() { Recompute(); }
+  // The visibility computation.
+  void Recompute();
+  // Emits the drawing of the last computation through OnMoveTo and OnLineTo.
+  void Draw();
+  // One polygon in one pass.
+  void DrawFace(int32_t i, bool hiddenPass);
+
+  virtual void BeginCompute();
+  virtual void EndCompute();
+  // Asks OnBreak whether to stop; false when it is not connected.
+  virtual bool CheckBreak();
+  // Projects every polygon (when OnProjection is connected).
+  void ProjectAll();
+  // Projects one polygon: Points2D, Box, Orientation, and a fully visible mask.
+  void ProjectFace(THbufferItem &item);
+  // Whether polygon i faces the viewer.
+  bool IsFront(int32_t i) const;
+
+ private:
+  bool AddPolygon(const TXyz *points, int32_t count, bool hole);
+  // Hidden stretches of polygon i against one occluding face, merged into i's mask.
+  void BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount);
+  // Whether the stretch of polygon i between two crossings lies behind the occluder.
+  bool DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2);
+  // Whether polygon i as a whole lies behind the plane of polygon j.
+  bool DepthTestWhole(int32_t i, int32_t j);
+  // Signed distance of the point of polygon p at position t from the plane of polygon q.
+  double DistanceAt(int32_t p, int32_t q, double t);
+  TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
+
+  std::vector<std::unique_ptr<THbufferItem>> items_;
+};
+
+}  // namespace kv

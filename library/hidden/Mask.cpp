@@ -1,0 +1,55 @@
+#include "hidden/Mask.h"
+
+#include <cmath>
+
+#include "geometry/Tolerance.h"
+
+namespace kv {
+
+void InsertToggle(TMask &t, double v) {
+  size_t i = 1;
+  while (i < t.size() && FloatLess(std::fabs(t[i]), std::fabs(v))) ++i;
+  t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), v);
+}
+
+void SetStartState(TMask &t) {
+  if (t.size() > 1) t[0] = t.back() > GeoTolerance ? 1.0 : -1.0;
+}
+
+namespace {
+// One step of the union sweep: level counts the masks that are visible at the current position.
+void HandleToggle(double x, bool byTolerance, int &level, TMask &r) {
+  bool positive = byTolerance ? x > GeoTolerance : x > 0;
+  bool negative = byTolerance ? x < -GeoTolerance : x < 0;
+  level += positive ? 1 : -1;
+  if ((level == 2 && positive) || (level == 1 && negative)) r.push_back(x);
+}
+}  // namespace
+
+void MergeMask(TMask &m, const TMask &t) {
+  if (t.size() <= 1) {
+    if (!t.empty() && t[0] == -1.0) m.assign(1, -1.0);
+    return;
+  }
+  if (m.empty()) m.assign(1, 1.0);
+  int level = (std::lround(m[0]) > 0 ? 1 : 0) + (std::lround(t[0]) > 0 ? 1 : 0);
+  TMask r;
+  r.reserve(m.size() + t.size());
+  size_t mi = 1;
+  for (size_t ti = 1; ti < t.size(); ++ti) {
+    double x = t[ti];
+    while (mi < m.size() && FloatLess(std::fabs(m[mi]), std::fabs(x))) HandleToggle(m[mi++], true, level, r);
+    HandleToggle(x, true, level, r);
+  }
+  while (mi < m.size()) HandleToggle(m[mi++], false, level, r);
+  double start;
+  if (!r.empty()) {
+    start = r.back() < 0 ? -1.0 : 1.0;
+  } else {
+    start = (t[0] == -1.0 || m[0] == -1.0) ? -1.0 : 1.0;
+  }
+  r.insert(r.begin(), start);
+  m.swap(r);
+}
+
+}  // namespace kv

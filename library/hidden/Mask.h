@@ -1,0 +1,21 @@
+// Visibility masks. Entry 0 is +1.0 (visible at position 0) or -1.0 (hidden there). Entries 1..n
+// are toggles in increasing order of absolute value; the absolute value is a position along the
+// polygon (edge index plus fraction) where visibility flips. Inside the engine a toggle is negative
+// where a hidden stretch begins and positive where one ends. [+1.0] is fully visible, [-1.0] fully
+// hidden.
+#pragma once
+
+#include <vector>
+
+namespace kv {
+
+using TMask = std::vector<double>;
+
+// Inserts v before the first toggle whose absolute value is not less (by tolerance) than abs(v).
+void InsertToggle(TMask &t, double v);
+// Sets entry 0 from the last toggle: visible at 0 when the last toggle ends a hidden stretch.
+void SetStartState(TMask &t);
+// Unites the hidden stretches of t into m.
+void MergeMask(TMask &m, const TMask &t);
+
+}  // namespace kv

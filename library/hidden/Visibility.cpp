@@ -1,0 +1,183 @@
+// The visibility computation: for every polygon of a front-facing face and every other
+// front-facing face whose projected box overlaps, find where the polygon's projected outline runs
+// inside the face's projected area and decide by signed distances whether that stretch lies
+// behind the face. Polygons of faces that face away are hidden entirely.
+#include <algorithm>
+
+#include "hidden/FaceGrid.h"
+#include "hidden/HiddenBuffer.h"
+
+namespace kv {
+namespace {
+
+// Ends a computation also when an exception leaves it.
+class TComputeScope {
+ public:
+  explicit TComputeScope(TkvHiddenbuffer &buffer) : buffer_(buffer) { buffer_.BeginCompute(); }
+  ~TComputeScope() {
+    try {
+      buffer_.EndCompute();
+    } catch (...) {
+      buffer_.Busy = false;
+    }
+  }
+  TComputeScope(const TComputeScope &) = delete;
+  TComputeScope &operator=(const TComputeScope &) = delete;
+
+ private:
+  TkvHiddenbuffer &buffer_;
+};
+
+}  // namespace
+
+void TkvHiddenbuffer::Recompute() {
+  // 1. A computation started from inside one of its own events returns at once.
+  if (Busy) return;
+  // 2. Start, and project every polygon.
+  TComputeScope scope(*this);
+  ProjectAll();
+
+  // 3. Each polygon's face (its contour's index) and the occluding faces, indexed by their boxes.
+  const int32_t n = Count();
+  std::vector<int32_t> faceOf(static_cast<size_t>(n));
+  std::vector<int32_t> faceEnd(static_cast<size_t>(n));  // one past the face's last polygon
+  std::vector<TXYBox> boxes(static_cast<size_t>(n));
+  std::vector<int32_t> frontFaces;
+  for (int32_t i = 0; i < n; ++i) {
+    faceOf[static_cast<size_t>(i)] = Items(i).IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
+    boxes[static_cast<size_t>(i)] = Items(faceOf[static_cast<size_t>(i)]).Box;
+  }
+  for (int32_t i = n - 1; i >= 0; --i) {
+    bool last = i == n - 1 || !Items(i + 1).IsHole;
+    faceEnd[static_cast<size_t>(i)] = last ? i + 1 : faceEnd[static_cast<size_t>(i + 1)];
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (faceOf[static_cast<size_t>(i)] == i && IsFront(i)) frontFaces.push_back(i);
+  TFaceGrid grid;
+  grid.Build(boxes, frontFaces);
+
+  // 4. Mask every polygon against every overlapping front face other than its own.
+  std::vector<TCrossList> lists;
+  std::vector<int32_t> candidates;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t face = faceOf[static_cast<size_t>(i)];
+    if (CheckBreak()) return;
+    if (!IsFront(face)) {
+      Items(i).Mask.Mask.assign(1, -1.0);
+      continue;
+    }
+    const TGrowArray &polyA = Items(i).Mask.Points2D;
+    grid.Query(boxes[static_cast<size_t>(face)], candidates);
+    for (int32_t other : candidates) {
+      if (other == face) continue;
+      int32_t listCount = 0;
+      for (int32_t j = other; j < faceEnd[static_cast<size_t>(other)]; ++j) {
+        if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
+        TCrossList &list = lists[static_cast<size_t>(listCount++)];
+        const TGrowArray &polyB = Items(j).Mask.Points2D;
+        list.Reset(GrowItems<TXY>(polyA), polyA.Count, GrowItems<TXY>(polyB), polyB.Count, j);
+        list.ComputeCrossings();
+        if (j + 1 == faceEnd[static_cast<size_t>(other)]) BuildMask(i, lists, listCount);
+        if (CheckBreak()) return;
+      }
+    }
+  }
+}
+
+void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount) {
+  // 1. All crossings of the face in one sequence ordered by PosA; equal positions keep their order.
+  std::vector<TSortedCross> seq;
+  for (int32_t l = 0; l < listCount; ++l) {
+    const TCrossList &list = lists[static_cast<size_t>(l)];
+    for (const TCross &c : list.Crosses) {
+      auto at = std::find_if(seq.begin(), seq.end(),
+                             [&](const TSortedCross &s) { return s.Cross.PosA - c.PosA > GeoTolerance; });
+      seq.insert(at, TSortedCross{c, list.OtherIndex});
+    }
+  }
+  TMask &mask = Items(i).Mask.Mask;
+  // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
+  if (seq.empty()) {
+    bool inContour = lists[0].Inside;
+    for (int32_t l = 1; l < listCount && inContour; ++l) inContour = !lists[static_cast<size_t>(l)].Inside;
+    if (inContour && DepthTestWhole(i, lists[0].OtherIndex)) MergeMask(mask, TMask{-1.0});
+    return;
+  }
+  // 3.-5. Pair the crossings into stretches inside the face and test each stretch's depth.
+  TMask t{1.0};
+  const int32_t count = static_cast<int32_t>(seq.size());
+  int32_t dirIn = ClockWise ? +1 : -1;
+  for (int32_t k = seq[0].Cross.DirA == dirIn ? 0 : 1; k < count; k += 2) {
+    const TSortedCross &c1 = seq[static_cast<size_t>(k)];
+    const TSortedCross &c2 = seq[static_cast<size_t>(IntMod(k + 1, count))];
+    if (DepthTest(i, c1, c2)) {
+      InsertToggle(t, -c1.Cross.PosA);
+      InsertToggle(t, +c2.Cross.PosA);
+    }
+  }
+  // 6. Unite with what earlier faces hid.
+  SetStartState(t);
+  MergeMask(mask, t);
+}
+
+bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
+  const int32_t count = Items(i).Points.Count;
+  for (int32_t k = 0; k < count; ++k) {
+    double d = DistanceAt(i, j, k);
+    if (!FloatEqual(d, 0)) return d < -GeoTolerance;
+  }
+  return false;
+}
+
+bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2) {
+  // 1.-2. The occluder's outline at the two crossings against i's plane.
+  int32_t j = c1.OtherIndex;
+  double d = DistanceAt(j, i, c1.Cross.PosB);
+  if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  j = c2.OtherIndex;
+  d = DistanceAt(j, i, c2.Cross.PosB);
+  if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  // 3. i's vertices inside the stretch against the occluder's plane. The walk targets are wrapped
+  // into range so that a position a hair below 0 cannot make the walk run forever.
+  const int32_t ni = Items(i).Points.Count;
+  int32_t k1 = IntMod(FloorRound(c1.Cross.PosA), ni), k2 = IntMod(FloorRound(c2.Cross.PosA), ni);
+  while (k1 != k2) {
+    k1 = IntMod(k1 + 1, ni);
+    d = DistanceAt(i, j, k1);
+    if (!FloatEqual(d, 0)) return d < -GeoTolerance;
+  }
+  // 4. The occluder's vertices between the crossings against i's plane.
+  const int32_t nj = Items(j).Points.Count;
+  int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), nj), k4 = IntMod(FloorRound(c1.Cross.PosB), nj);
+  while (k3 != k4) {
+    k3 = IntMod(k3 + 1, nj);
+    d = DistanceAt(j, i, k3);
+    if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  }
+  // 5. Coplanar: not hidden.
+  return false;
+}
+
+double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
+  if (!OnDistance) return 0;
+  const TGrowArray &pts = Items(p).Points;
+  const int32_t n = pts.Count;
+  int32_t k = FloorRound(t);
+  double f = t - k;
+  const TXyz &a = GrowItems<TXyz>(pts)[IntMod(k, n)];
+  const TXyz &b = GrowItems<TXyz>(pts)[IntMod(k + 1, n)];
+  TXyz point = InterpolatePoint(a, b, f);
+  const TXyzBase &plane = Items(q).Plane;
+  return OnDistance(*this, point, plane.Origin, plane.ZAxis);
+}
+
+TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {
+  if (OnInterpolate) {
+    TXyz r = a;
+    OnInterpolate(*this, a, b, t, r);
+    return r;
+  }
+  return XyzAdd(a, XyzScale(XyzSub(b, a), t));
+}
+
+}  // namespace kv

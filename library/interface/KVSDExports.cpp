@@ -1,0 +1,188 @@
+// The exported KVSD functions: handle lookup, record translation and error capture around the
+// math engine. No algorithm lives here.
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geometry/KvError.h"
+#include "geometry/Notice.h"
+#include "interface/ErrorState.h"
+#include "interface/HandleTable.h"
+#include "vislin.h"
+
+using kv::TBufferRef;
+
+namespace {
+
+#if INTPTR_MAX == INT32_MAX
+static_assert(sizeof(TKVSDData) == 48, "the settings record is 48 bytes on a 32-bit target");
+static_assert(offsetof(TKVSDData, Distance) == 0 && offsetof(TKVSDData, Projection) == 4 &&
+                  offsetof(TKVSDData, Interpolate) == 8 && offsetof(TKVSDData, LineTo) == 12 &&
+                  offsetof(TKVSDData, MoveTo) == 16 && offsetof(TKVSDData, CheckBreak) == 20 &&
+                  offsetof(TKVSDData, StartCompute) == 24 && offsetof(TKVSDData, EndCompute) == 28 &&
+                  offsetof(TKVSDData, ClockWise) == 32 && offsetof(TKVSDData, ShowHiddenLines) == 34 &&
+                  offsetof(TKVSDData, UserData1) == 36 && offsetof(TKVSDData, UserData2) == 40 &&
+                  offsetof(TKVSDData, FaceCount) == 44,
+              "settings record layout");
+#endif
+
+// The buffer of handle, or null with the thread's last error set.
+TBufferRef Lookup(int32_t handle) {
+  kv::ClearLastError();
+  TBufferRef buffer = kv::FindBuffer(handle);
+  if (!buffer) kv::SetLastError("Invalid buffer handle (" + std::to_string(handle) + ")");
+  return buffer;
+}
+
+// Raises the list-index error for an index outside the buffer.
+void CheckIndex(const kv::TDLLHiddenbuffer &buffer, int32_t index) {
+  if (index < 0 || index >= buffer.Count())
+    throw kv::EKvError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+int32_t AddPolygon(int32_t handle, int32_t count, const TXyz *points, bool hole) {
+  TBufferRef b = Lookup(handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    const auto *p = reinterpret_cast<const kv::TXyz *>(points);
+    if (hole) {
+      b->AddHole(p, count);
+    } else {
+      b->AddContour(p, count);
+    }
+    return b->Count() - 1;
+  });
+}
+
+void DefaultNotice(int kind, const char *text) {
+  if (kind == kv::kNoticeMessage && text) std::fprintf(stderr, "vislin: %s\n", text);
+}
+
+// Installs the default notice receiver when the library is loaded.
+struct TNoticeDefault {
+  TNoticeDefault() {
+    if (!kv::GetNoticeHandler()) kv::SetNoticeHandler(DefaultNotice);
+  }
+} gNoticeDefault;
+
+}  // namespace
+
+extern "C" {
+
+VISLIN_API int32_t KVSDCreate(void) {
+  kv::ClearLastError();
+  return kv::GuardCall<int32_t>(0, [] { return kv::CreateBuffer(); });
+}
+
+VISLIN_API void KVSDFree(int32_t Handle) {
+  kv::ClearLastError();
+  if (Handle == 0) return;
+  kv::GuardCall<int>(0, [&] {
+    if (!kv::FreeBuffer(Handle)) kv::SetLastError("Invalid buffer handle (" + std::to_string(Handle) + ")");
+    return 0;
+  });
+}
+
+VISLIN_API void KVSDClear(int32_t Handle) {
+  if (TBufferRef b = Lookup(Handle)) {
+    kv::GuardCall<int>(0, [&] {
+      b->Clear();
+      return 0;
+    });
+  }
+}
+
+VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Points) {
+  return AddPolygon(Handle, Count, Points, false);
+}
+
+VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points) {
+  return AddPolygon(Handle, Count, Points, true);
+}
+
+VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing) {
+  if (TBufferRef b = Lookup(Handle)) {
+    kv::GuardCall<int>(0, [&] {
+      b->SetChanging(Changing != 0);
+      return 0;
+    });
+  }
+}
+
+VISLIN_API void KVSDChanged(int32_t Handle) {
+  if (TBufferRef b = Lookup(Handle)) {
+    kv::GuardCall<int>(0, [&] {
+      b->Changed();
+      return 0;
+    });
+  }
+}
+
+VISLIN_API void KVSDDraw(int32_t Handle, intptr_t Reserved) {
+  (void)Reserved;
+  if (TBufferRef b = Lookup(Handle)) {
+    kv::GuardCall<int>(0, [&] {
+      b->Draw();
+      return 0;
+    });
+  }
+}
+
+VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  if (!Data) return static_cast<int32_t>(sizeof(TKVSDData));
+  b->GetData(*Data);
+  return 0;
+}
+
+VISLIN_API void _KVSDSetData(int32_t Handle, const TKVSDData *Data) {
+  TBufferRef b = Lookup(Handle);
+  if (b && Data) b->SetData(*Data);
+}
+
+VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckIndex(*b, Index);
+    const kv::TGrowArray &a = b->Items(Index).Points;
+    if (!Buffer) return a.Count;
+    std::memcpy(Buffer, a.Items, static_cast<size_t>(a.Count) * sizeof(TXyz));
+    return 0;
+  });
+}
+
+VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckIndex(*b, Index);
+    const kv::TGrowArray &a = b->Items(Index).Mask.Points2D;
+    if (!Buffer) return a.Count;
+    if (a.Count > 0) std::memcpy(Buffer, a.Items, static_cast<size_t>(a.Count) * sizeof(TXY));
+    return 0;
+  });
+}
+
+VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckIndex(*b, Index);
+    const kv::TMask &m = b->Items(Index).Mask.Mask;
+    if (!Buffer) return static_cast<int32_t>(m.size());
+    for (size_t k = 0; k < m.size(); ++k) Buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
+    return 0;
+  });
+}
+
+VISLIN_API const char *KVLastError(void) { return kv::LastErrorText(); }
+
+VISLIN_API void KVSetNoticeHandler(void (*Handler)(int Kind, const char *Text)) {
+  kv::SetNoticeHandler(Handler ? Handler : DefaultNotice);
+}
+
+}  // extern "C"

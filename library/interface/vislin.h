@@ -1,0 +1,180 @@
+/*
+ * vislin: hidden-line removal for 3D line drawings.
+ *
+ * This header is the whole public interface of libvislin.so. It is valid C (C99) and C++.
+ *
+ * The math engine (KVSD... functions) keeps planar 3D polygons in a buffer addressed by an opaque
+ * handle. The caller installs callbacks that project points, measure depths and receive the
+ * drawing; the library works out which stretches of every polygon outline are hidden behind other
+ * front-facing faces and reports visible (and on request hidden) stretches as pen moves and strokes,
+ * or hands out each polygon's points and visibility mask.
+ *
+ * Conventions
+ * - Handles are 32-bit signed integers, never 0. An unknown or freed handle makes a call do
+ *   nothing; functions that return an integer then return -1. KVLastError() tells why.
+ * - Word booleans (TWordBool) are 16 bits: 0 is false, any other value true; the library writes
+ *   true as -1.
+ * - Polygons are passed as a point count followed by the address of that many TXyz; the library
+ *   copies them during the call and keeps nothing the caller owns.
+ * - Every callback runs synchronously on the thread of the exported call, before it returns.
+ * - No error code is returned for degenerate geometry: such a polygon is silently rejected.
+ * - A buffer must be used from one thread at a time; different buffers are independent.
+ */
+#ifndef VISLIN_H
+#define VISLIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define VISLIN_API __declspec(dllimport)
+#elif defined(__GNUC__)
+#define VISLIN_API __attribute__((visibility("default")))
+#else
+#define VISLIN_API
+#endif
+
+/* A 3D point or vector: three doubles, 24 bytes. */
+typedef struct TXyz {
+  double x, y, z;
+} TXyz;
+
+/* A point of the drawing plane (projected coordinates): two doubles, 16 bytes. */
+typedef struct TXY {
+  double x, y;
+} TXY;
+
+/* A frame: origin and three axes, 96 bytes. As a projection base the x and y axes span the
+ * drawing plane and the z axis points towards the viewer. */
+typedef struct TXyzBase {
+  TXyz Origin, XAxis, YAxis, ZAxis;
+} TXyzBase;
+
+/* 16-bit flag: 0 false, any other value true (written as -1). */
+typedef int16_t TWordBool;
+
+/* ---- Callbacks. Each receives the buffer's handle first. ---------------------------------- */
+
+/* Signed distance of Pkt from the plane through Planepkt with unit normal PlaneNormal, measured
+ * along the line of sight: positive when Pkt lies in front of the plane (nearer to the viewer),
+ * negative behind it, about 0 on it. */
+typedef double (*TKVSDDistanceFunc)(int32_t Handle, const TXyz *Pkt, const TXyz *Planepkt,
+                                    const TXyz *PlaneNormal);
+/* Projects the 3D point WorldXYZ onto the drawing plane, writing *ProjXY. */
+typedef void (*TKVSDProjectionProc)(int32_t Handle, const TXyz *WorldXYZ, TXY *ProjXY);
+/* Writes to *R the 3D point that projects to the fraction T of the projected edge from A to B.
+ * Without this callback the library takes R = A + (B - A) * T (right for parallel projections). */
+typedef void (*TKVSDInterpolateProc)(int32_t Handle, const TXyz *A, const TXyz *B, double T, TXyz *R);
+/* A stroke from the pen position to *P; Down is 1 for a visible stroke, 0 for a hidden one. */
+typedef void (*TKVSDLineToProc)(int32_t Handle, uint8_t Down, const TXY *P);
+/* Moves the pen to *P without drawing. */
+typedef void (*TKVSDMoveToProc)(int32_t Handle, const TXY *P);
+/* Asked after every tested polygon pair of a computation; set *Stop non-zero to stop it. */
+typedef void (*TKVSDBreakProc)(int32_t Handle, TWordBool *Stop);
+/* Start or end of a computation (the end is also reported after a stop). */
+typedef void (*TKVSDNotifyProc)(int32_t Handle);
+
+/* Settings of a math buffer, exchanged as a whole with _KVSDGetData / _KVSDSetData. On a 32-bit
+ * target this is a 48-byte record; on a 64-bit target the code fields and user values are
+ * pointer-sized. Ask _KVSDGetData(h, NULL) for the size. Code fields are NULL for "none". */
+typedef struct TKVSDData {
+  TKVSDDistanceFunc Distance;
+  TKVSDProjectionProc Projection;
+  TKVSDInterpolateProc Interpolate;
+  TKVSDLineToProc LineTo;
+  TKVSDMoveToProc MoveTo;
+  TKVSDBreakProc CheckBreak;
+  TKVSDNotifyProc StartCompute;
+  TKVSDNotifyProc EndCompute;
+  TWordBool ClockWise;       /* true: polygons projected clockwise face the viewer. Default true */
+  TWordBool ShowHiddenLines; /* true: KVSDDraw also strokes hidden stretches. Default false */
+  intptr_t UserData1;        /* stored for the caller, never interpreted (may hold a pointer) */
+  intptr_t UserData2;        /* stored for the caller, never interpreted */
+  int32_t FaceCount;         /* number of polygons (contours and holes); read only */
+} TKVSDData;
+
+/* ---- Math buffer --------------------------------------------------------------------------- */
+
+/* Creates an empty buffer: no polygons, ClockWise true, ShowHiddenLines false, no callbacks.
+ * Returns its handle (never 0), or 0 when memory is exhausted. Free it with KVSDFree. */
+VISLIN_API int32_t KVSDCreate(void);
+
+/* Destroys the buffer and all its polygons. Handle 0 is accepted and does nothing. */
+VISLIN_API void KVSDFree(int32_t Handle);
+
+/* Removes all polygons. Settings, callbacks and the batch counter stay; nothing is recomputed
+ * and no callback is called. */
+VISLIN_API void KVSDClear(int32_t Handle);
+
+/* Adds a face contour of Count points at Points (copied; closed by repeating the first point when
+ * the last differs). A polygon with fewer than 2 points, without area, or with a non-finite
+ * coordinate is rejected and changes nothing. Outside a batch an accepted polygon recomputes the
+ * whole buffer. Returns the number of polygons minus 1 (the new index when accepted; -1 for an
+ * empty buffer), or -1 on an invalid handle. */
+VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Points);
+
+/* Adds a hole of the most recently added contour, as KVSDAddContour. A hole added while the
+ * buffer holds no contour is rejected. */
+VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points);
+
+/* Opens (Changing true) or closes (false) a batch of changes. The batch counter goes up or down
+ * by one; whenever it reaches 0 the visibility of all polygons is recomputed. */
+VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing);
+
+/* Recomputes the visibility of all polygons now, whatever the batch counter. Calls StartCompute,
+ * Projection for every point, Distance/Interpolate as needed, CheckBreak, EndCompute. A call from
+ * inside one of this buffer's callbacks during a computation returns at once. */
+VISLIN_API void KVSDChanged(int32_t Handle);
+
+/* Draws the result of the last computation through MoveTo and LineTo, in projected coordinates:
+ * with ShowHiddenLines a pass over the hidden stretches (Down 0) first, then the visible ones
+ * (Down 1). Reserved is ignored. Draws nothing while a computation runs. */
+VISLIN_API void KVSDDraw(int32_t Handle, intptr_t Reserved);
+
+/* Data NULL: returns sizeof(TKVSDData). Otherwise fills *Data with the buffer's settings and
+ * FaceCount and returns 0. Returns -1 (and writes nothing) on an invalid handle. */
+VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data);
+
+/* Takes every field of *Data except FaceCount into the buffer (non-zero flags are true). Data
+ * NULL does nothing. Recomputes nothing: call KVSDChanged after changing ClockWise or the
+ * projection. */
+VISLIN_API void _KVSDSetData(int32_t Handle, const TKVSDData *Data);
+
+/* Polygon Index (0 .. FaceCount-1, in the order accepted; contours and holes share one numbering).
+ * Buffer NULL: returns the number of its stored 3D points (closed: first point repeated last).
+ * Otherwise copies that many TXyz to Buffer (which must be large enough) and returns 0. An Index
+ * out of range or an invalid handle returns -1 and copies nothing. */
+VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer);
+
+/* As KVSDGetArray3d for the projected points of the last computation (index for index with the 3D
+ * points; count 0 before the polygon's first computation). */
+VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer);
+
+/* As KVSDGetArray3d for the visibility mask of the last computation: entry 0 is +1.0 (visible at
+ * position 0) or -1.0 (hidden there); entries 1.. are increasing positions (edge index k plus
+ * fraction along the edge from point k to k+1) at which visibility flips. */
+VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
+
+/* ---- Errors and notices -------------------------------------------------------------------- */
+
+/* The message of the last failed call made on this thread ("" when the last call succeeded).
+ * The text stays valid until the next call into the library on this thread. */
+VISLIN_API const char *KVLastError(void);
+
+/* Kind of a notice: a message for the user, or a beep. */
+enum { KV_NOTICE_MESSAGE = 0, KV_NOTICE_BEEP = 1 };
+
+/* Installs the process-wide receiver of the library's notices (kind KV_NOTICE_MESSAGE with its
+ * text, or KV_NOTICE_BEEP with an empty text). NULL restores the default, which writes messages
+ * to stderr and ignores beeps. */
+VISLIN_API void KVSetNoticeHandler(void (*Handler)(int Kind, const char *Text));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VISLIN_H */
