@@ -24,6 +24,20 @@ void HandleToggle(double x, bool byTolerance, int &level, TMask &r) {
   level += positive ? 1 : -1;
   if ((level == 2 && positive) || (level == 1 && negative)) r.push_back(x);
 }
+
+// Removes pairs of neighbouring toggles at the same position (within tolerance): such a pair is a
+// stretch of no length, which would leave the positions handed out not strictly increasing.
+void DropEmptyStretches(TMask &r) {
+  size_t w = 0;
+  for (double x : r) {
+    if (w > 0 && FloatEqual(std::fabs(r[w - 1]), std::fabs(x)) && (r[w - 1] < 0) != (x < 0)) {
+      --w;
+    } else {
+      r[w++] = x;
+    }
+  }
+  r.resize(w);
+}
 }  // namespace
 
 void MergeMask(TMask &m, const TMask &t) {
@@ -42,6 +56,7 @@ void MergeMask(TMask &m, const TMask &t) {
     HandleToggle(x, true, level, r);
   }
   while (mi < m.size()) HandleToggle(m[mi++], false, level, r);
+  DropEmptyStretches(r);
   double start;
   if (!r.empty()) {
     start = r.back() < 0 ? -1.0 : 1.0;
