@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hidden/HiddenBuffer.h"
+
+namespace kv {
+namespace {
+
+// A buffer that projects onto x, y and counts its computations.
+struct TProjectedBuffer : TkvHiddenbuffer {
+  int computations = 0;
+  TProjectedBuffer() {
+    OnProjection = [](THbufferItem &, const TXyz &p, TXY &q) { q = {p.x, p.y}; };
+    OnStartCompute = [this](TkvHiddenbuffer &) { ++computations; };
+  }
+};
+
+struct TAddCase {
+  const char *name;
+  std::vector<TXyz> points;
+  bool accepted;
+  int32_t storedCount;
+};
+
+const TAddCase kAddCases[] = {
+    {"open triangle is closed", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 4},
+    {"closed triangle is kept", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, true, 4},
+    {"two points", {{0, 0, 0}, {1, 0, 0}}, false, 0},
+    {"collinear points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, false, 0},
+    {"identical points", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, false, 0},
+    {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}, false, 0},
+    {"infinite coordinate", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, false, 0},
+    {"area below tolerance", {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}}, false, 0},
+};
+
+class AddContourTest : public ::testing::TestWithParam<TAddCase> {};
+
+TEST_P(AddContourTest, StoresClosedPolygonsAndRejectsDegenerateOnes) {
+  TProjectedBuffer b;
+  const TAddCase &c = GetParam();
+  EXPECT_EQ(b.AddContour(c.points.data(), static_cast<int32_t>(c.points.size())), c.accepted);
+  EXPECT_EQ(b.Count(), c.accepted ? 1 : 0);
+  EXPECT_EQ(b.computations, c.accepted ? 1 : 0);
+  EXPECT_EQ(b.Changing, 0);
+  if (c.accepted) {
+    const TGrowArray &pts = b.Items(0).Points;
+    ASSERT_EQ(pts.Count, c.storedCount);
+    EXPECT_TRUE(XyzEqual(GrowItems<TXyz>(pts)[pts.Count - 1], GrowItems<TXyz>(pts)[0]));
+    EXPECT_FALSE(b.Items(0).IsHole);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddContourTest, ::testing::ValuesIn(kAddCases), [](const auto &info) {
+  std::string n = info.param.name;
+  for (char &ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+const std::vector<TXyz> kSquare = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+
+TEST(HiddenBufferTest, HoleNeedsAContourBeforeIt) {
+  TProjectedBuffer b;
+  EXPECT_FALSE(b.AddHole(kSquare.data(), 4));
+  EXPECT_EQ(b.Count(), 0);
+  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  std::vector<TXyz> collinear = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  EXPECT_FALSE(b.AddHole(collinear.data(), 3));
+  EXPECT_FALSE(b.Items(0).IsHole);
+  std::vector<TXyz> hole = {{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.8, 0.8, 0}, {0.2, 0.8, 0}};
+  EXPECT_TRUE(b.AddHole(hole.data(), 4));
+  EXPECT_TRUE(b.Items(1).IsHole);
+}
+
+TEST(HiddenBufferTest, FrameOfTheStoredPolygon) {
+  TProjectedBuffer b;
+  std::vector<TXyz> pts = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 0}};
+  ASSERT_TRUE(b.AddContour(pts.data(), 5));
+  const TXyzBase &f = b.Items(0).Plane;
+  EXPECT_TRUE(XyzEqual(f.Origin, {0, 0, 0}));
+  EXPECT_TRUE(XyzEqual(f.XAxis, {0, 1, 0}));
+  EXPECT_TRUE(XyzEqual(f.ZAxis, {0, 0, 1}));
+}
+
+TEST(HiddenBufferTest, ProjectionGivesPaddedBoxAndWinding) {
+  TProjectedBuffer b;
+  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  const THbufferItem &item = b.Items(0);
+  // Visited (0,0), (0,1), (1,1), (1,0): clockwise with y up.
+  EXPECT_EQ(item.Orientation, 1);
+  EXPECT_TRUE(b.IsFront(0));
+  b.ClockWise = false;
+  EXPECT_FALSE(b.IsFront(0));
+  EXPECT_DOUBLE_EQ(item.Box.Min.x, -1);
+  EXPECT_DOUBLE_EQ(item.Box.Max.x, 2);
+  std::vector<TXyz> wide = {{0, 0, 0}, {5, 3, 0}, {10, 0, 0}};
+  ASSERT_TRUE(b.AddContour(wide.data(), 3));
+  EXPECT_DOUBLE_EQ(b.Items(1).Box.Min.x, -1);
+  EXPECT_DOUBLE_EQ(b.Items(1).Box.Max.x, 11);
+}
+
+TEST(HiddenBufferTest, BatchCounterRecomputesWhenItReturnsToZero) {
+  TProjectedBuffer b;
+  b.SetChanging(true);
+  b.SetChanging(true);
+  b.SetChanging(false);
+  EXPECT_EQ(b.computations, 0);
+  b.SetChanging(false);
+  EXPECT_EQ(b.computations, 1);
+  // An unbalanced close leaves the counter at -1; the next open brings it back to 0 and computes.
+  b.SetChanging(false);
+  EXPECT_EQ(b.Changing, -1);
+  EXPECT_EQ(b.computations, 1);
+  b.SetChanging(true);
+  EXPECT_EQ(b.computations, 2);
+}
+
+TEST(HiddenBufferTest, NestedComputationReturnsAtOnce) {
+  TProjectedBuffer b;
+  int nested = 0;
+  b.OnEndCompute = [&](TkvHiddenbuffer &self) {
+    if (nested++ == 0) self.Changed();
+  };
+  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  EXPECT_EQ(b.computations, 1);
+  EXPECT_FALSE(b.Busy);
+}
+
+TEST(HiddenBufferTest, BackFacingPolygonsAreHidden) {
+  TProjectedBuffer b;
+  std::vector<TXyz> ccw(kSquare.rbegin(), kSquare.rend());
+  b.SetChanging(true);
+  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(ccw.data(), 4));
+  b.SetChanging(false);
+  EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{1.0}));
+  EXPECT_EQ(b.Items(1).Mask.Mask, (TMask{-1.0}));
+  b.ClockWise = false;
+  b.Changed();
+  EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{-1.0}));
+  EXPECT_EQ(b.Items(1).Mask.Mask, (TMask{1.0}));
+}
+
+}  // namespace
+}  // namespace kv

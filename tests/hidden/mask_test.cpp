@@ -1,0 +1,66 @@
+#include "hidden/Mask.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+struct TMergeCase {
+  const char *name;
+  TMask m, t, expected;
+};
+
+// The union of hidden stretches: negative toggles open a hidden stretch, positive ones close it.
+const TMergeCase kMergeCases[] = {
+    {"fully hidden wins", {1.0, -1.0, 2.0}, {-1.0}, {-1.0}},
+    {"fully visible changes nothing", {1.0, -1.0, 2.0}, {1.0}, {1.0, -1.0, 2.0}},
+    {"into fully visible", {1.0}, {1.0, -1.5, 2.5}, {1.0, -1.5, 2.5}},
+    {"disjoint stretches", {1.0, -0.5, 1.0}, {1.0, -2.0, 3.0}, {1.0, -0.5, 1.0, -2.0, 3.0}},
+    {"overlapping stretches unite", {1.0, -0.5, 2.0}, {1.0, -1.5, 3.0}, {1.0, -0.5, 3.0}},
+    {"nested stretch disappears", {1.0, -0.5, 3.0}, {1.0, -1.0, 2.0}, {1.0, -0.5, 3.0}},
+    {"wrapping stretch", {-1.0, 0.5, -3.0}, {1.0, -1.0, 2.0}, {-1.0, 0.5, -1.0, 2.0, -3.0}},
+    {"wrap united with wrap", {-1.0, 0.5, -3.0}, {-1.0, 1.0, -3.5}, {-1.0, 1.0, -3.0}},
+    {"abutting stretches leave no empty gap", {1.0, -0.5, 1.0}, {1.0, -1.0, 2.0}, {1.0, -0.5, 2.0}},
+    {"stretch of no length vanishes", {1.0}, {1.0, -1.0, 1.0}, {1.0}},
+    {"two wraps leave their common gap", {-1.0, 2.0, -3.0}, {-1.0, 1.0, -2.5}, {-1.0, 2.0, -2.5}},
+};
+
+class MergeMaskTest : public ::testing::TestWithParam<TMergeCase> {};
+
+TEST_P(MergeMaskTest, UnitesHiddenStretches) {
+  TMask m = GetParam().m;
+  MergeMask(m, GetParam().t);
+  EXPECT_EQ(m, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeMaskTest, ::testing::ValuesIn(kMergeCases), [](const auto &info) {
+  std::string n = info.param.name;
+  for (char &c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+TEST(MaskTest, InsertToggleKeepsOrderByPosition) {
+  TMask t{1.0};
+  InsertToggle(t, 2.5);
+  InsertToggle(t, -1.5);
+  InsertToggle(t, -3.0);
+  InsertToggle(t, 0.25);
+  EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.5, -3.0}));
+  // An equal position (within tolerance) goes before the entry already there.
+  InsertToggle(t, 2.500001);
+  EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.500001, 2.5, -3.0}));
+}
+
+TEST(MaskTest, StartStateFollowsLastToggle) {
+  TMask ends{1.0, -1.0, 2.0}, wraps{1.0, 0.5, -3.0}, none{-1.0};
+  SetStartState(ends);
+  SetStartState(wraps);
+  SetStartState(none);
+  EXPECT_EQ(ends[0], 1.0);
+  EXPECT_EQ(wraps[0], -1.0);
+  EXPECT_EQ(none[0], -1.0);
+}
+
+}  // namespace
+}  // namespace kv
