@@ -25,12 +25,20 @@ static_assert(sizeof(TXyzBase) == 96, "TXyzBase crosses the library boundary as 
 class TlistOFXYArray;
 class TlistOFxyzArray;
 
-inline TXyzLine MakeLine(const TXyz &p, const TXyz &d) { return {p, XyzNormalize(d)}; }
-inline TXyzLine MakeLineRaw(const TXyz &p, const TXyz &d) { return {p, d}; }
-inline TXyzLine BaseViewLine(const TXyzBase &b) { return {b.Origin, b.ZAxis}; }
+inline TXyzLine MakeLine(const TXyz &p, const TXyz &d) {
+  return {p, XyzNormalize(d)};
+}
+inline TXyzLine MakeLineRaw(const TXyz &p, const TXyz &d) {
+  return {p, d};
+}
+inline TXyzLine BaseViewLine(const TXyzBase &b) {
+  return {b.Origin, b.ZAxis};
+}
 // b.Origin + x*XAxis + y*YAxis + z*ZAxis.
 TXyz BaseLocalToWorld(const TXyzBase &b, double x, double y, double z);
-inline TXyz BaseLocalToWorld(const TXyzBase &b, const TXyz &p) { return BaseLocalToWorld(b, p.x, p.y, p.z); }
+inline TXyz BaseLocalToWorld(const TXyzBase &b, const TXyz &p) {
+  return BaseLocalToWorld(b, p.x, p.y, p.z);
+}
 // Coordinates of p in the frame; z is the signed distance from the frame's x-y plane.
 TXyz BaseWorldToLocal(const TXyzBase &b, const TXyz &p);
 // A frame on the plane: x axis along xdir (when given) or a horizontal direction, z the normal.

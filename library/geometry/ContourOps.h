@@ -12,10 +12,14 @@ void XyzArrayClose(TGrowArray &a);
 // Sum of XyzCross(p[i], p[i-1]) (p[-1] the last point): perpendicular to a planar contour, twice
 // its area long, pointing to the side from which the contour runs clockwise.
 TXyz XyzArrayNormal(const TXyz *p, int32_t count);
-inline TXyz XyzArrayNormal(const TGrowArray &a) { return XyzArrayNormal(GrowItems<TXyz>(a), a.Count); }
+inline TXyz XyzArrayNormal(const TGrowArray &a) {
+  return XyzArrayNormal(GrowItems<TXyz>(a), a.Count);
+}
 // Twice the signed area, positive when the polygon runs clockwise with the y axis up.
 double XYArrayArea2(const TXY *p, int32_t count);
-inline double XYArrayArea2(const TGrowArray &a) { return XYArrayArea2(GrowItems<TXY>(a), a.Count); }
+inline double XYArrayArea2(const TGrowArray &a) {
+  return XYArrayArea2(GrowItems<TXY>(a), a.Count);
+}
 // Crossing-number test along a ray towards +x with a half-open rule on y; exact comparisons.
 bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count);
 inline bool XYPointInPolygon(const TXY &q, const TGrowArray &a) {

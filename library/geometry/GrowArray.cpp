@@ -9,7 +9,9 @@
 namespace kv {
 namespace {
 
-int32_t EffectiveDelta(const TGrowArray &a) { return a.Delta > 0 ? a.Delta : 5; }
+int32_t EffectiveDelta(const TGrowArray &a) {
+  return a.Delta > 0 ? a.Delta : 5;
+}
 
 void *ZeroAlloc(int64_t bytes) {
   if (bytes <= 0) return nullptr;
@@ -42,7 +44,9 @@ TGrowArray *GrowArrayNew() {
   return a;
 }
 
-void GrowArrayDispose(TGrowArray *a) { std::free(a); }
+void GrowArrayDispose(TGrowArray *a) {
+  std::free(a);
+}
 
 void GrowArrayInit(TGrowArray &a, int32_t itemSize, int32_t delta) {
   a.SelfRef = &a;
@@ -101,7 +105,9 @@ void GrowArrayInsert(TGrowArray &a, int32_t i, const void *p) {
   GrowArraySetItem(a, i, p);
 }
 
-void GrowArrayAppend(TGrowArray &a, const void *p) { GrowArrayInsert(a, a.Count, p); }
+void GrowArrayAppend(TGrowArray &a, const void *p) {
+  GrowArrayInsert(a, a.Count, p);
+}
 
 void GrowArrayDelete(TGrowArray &a, int32_t i) {
   std::memmove(Slot(a, i), Slot(a, i + 1), static_cast<size_t>(a.Count - i - 1) * a.ItemSize);
@@ -119,7 +125,8 @@ void GrowArrayAssign(TGrowArray &dst, const TGrowArray &src) {
   GrowArraySetCount(dst, srcCount);
   if (srcItems && srcCount > 0) {
     // Unused slots that the source has are copied as well; the rest stay zero.
-    int32_t copy = srcCapacity > srcCount ? (srcCapacity < dst.Capacity ? srcCapacity : dst.Capacity) : srcCount;
+    int32_t copy =
+        srcCapacity > srcCount ? (srcCapacity < dst.Capacity ? srcCapacity : dst.Capacity) : srcCount;
     std::memcpy(dst.Items, srcItems, static_cast<size_t>(copy) * itemSize);
   }
   dst.Count = srcCount;

@@ -7,9 +7,13 @@ namespace {
 std::atomic<TNoticeHandler> gHandler{nullptr};
 }  // namespace
 
-void SetNoticeHandler(TNoticeHandler handler) { gHandler.store(handler); }
+void SetNoticeHandler(TNoticeHandler handler) {
+  gHandler.store(handler);
+}
 
-TNoticeHandler GetNoticeHandler() { return gHandler.load(); }
+TNoticeHandler GetNoticeHandler() {
+  return gHandler.load();
+}
 
 void ShowMessage(const char *text) {
   if (TNoticeHandler h = gHandler.load()) h(kNoticeMessage, text);

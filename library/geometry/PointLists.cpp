@@ -2,7 +2,9 @@
 
 namespace kv {
 
-TPointArrayList::~TPointArrayList() { TPointArrayList::Clear(); }
+TPointArrayList::~TPointArrayList() {
+  TPointArrayList::Clear();
+}
 
 TGrowArray &TPointArrayList::AddArray() {
   TGrowArray *a = GrowArrayNew();

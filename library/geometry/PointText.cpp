@@ -7,7 +7,10 @@
 namespace kv {
 
 std::string FormatFloat2(double value) {
-  char buf[64];
+  // Room for the largest double in fixed notation: sign, 309 integer digits, point, two decimals.
+  char buf[320];
+  // Only negative values carry a minus sign; a negative zero is written as zero.
+  if (value == 0) value = 0.0;
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
   if (res.ec != std::errc()) return "0.00";
   return std::string(buf, res.ptr);
@@ -17,10 +20,14 @@ std::string XyzToStr(const TXyz &p) {
   return FormatFloat2(p.x) + "/" + FormatFloat2(p.y) + "/" + FormatFloat2(p.z);
 }
 
-std::string XYToStr(const TXY &p) { return FormatFloat2(p.x) + "/" + FormatFloat2(p.y); }
+std::string XYToStr(const TXY &p) {
+  return FormatFloat2(p.x) + "/" + FormatFloat2(p.y);
+}
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Skips a run of digits from i; returns how many were skipped.
 size_t SkipDigits(std::string_view s, size_t &i) {
@@ -61,7 +68,8 @@ double StrToFloat(std::string_view text) {
   size_t e = text.find_last_not_of(' ');
   std::string_view core = b == std::string_view::npos ? std::string_view() : text.substr(b, e - b + 1);
   double v = 0;
-  if (!ParseNumber(core, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  if (!ParseNumber(core, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   return v;
 }
 

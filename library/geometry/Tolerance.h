@@ -15,7 +15,9 @@ inline bool FloatEqual(double a, double b) {
 }
 
 // True when a is smaller than b by more than GeoTolerance.
-inline bool FloatLess(double a, double b) { return a - b < -GeoTolerance; }
+inline bool FloatLess(double a, double b) {
+  return a - b < -GeoTolerance;
+}
 
 // The integer nearest to x - 0.4999999, ties to even: floor(x), except that values less than 1e-7
 // below an integer give that integer. Values beyond the 32-bit range are clamped.

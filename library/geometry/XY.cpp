@@ -9,7 +9,9 @@ TXY XYNormalize(const TXY &a) {
   return {a.x * k, a.y * k};
 }
 
-double XYAngle(const TXY &a, const TXY &b) { return XyzAngle({a.x, a.y, 0}, {b.x, b.y, 0}); }
+double XYAngle(const TXY &a, const TXY &b) {
+  return XyzAngle({a.x, a.y, 0}, {b.x, b.y, 0});
+}
 
 bool XYInSweep(const TXY &a, const TXY &b, const TXY &c) {
   if (XYCross(a, b) < -GeoTolerance) {

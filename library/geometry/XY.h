@@ -25,26 +25,52 @@ struct TXYBox {
   TXY Min, Max;
 };
 
-inline TXY MakeXY(double x, double y) { return TXY{x, y}; }
-inline TXYi MakeXYi(int32_t x, int32_t y) { return TXYi{x, y}; }
-inline TXyz XYiToXyz(const TXYi &p) { return {double(p.x), double(p.y), 0.0}; }
+inline TXY MakeXY(double x, double y) {
+  return TXY{x, y};
+}
+inline TXYi MakeXYi(int32_t x, int32_t y) {
+  return TXYi{x, y};
+}
+inline TXyz XYiToXyz(const TXYi &p) {
+  return {double(p.x), double(p.y), 0.0};
+}
 
-inline TXY XYAdd(const TXY &a, const TXY &b) { return {a.x + b.x, a.y + b.y}; }
-inline TXY XYSub(const TXY &a, const TXY &b) { return {a.x - b.x, a.y - b.y}; }
-inline TXY XYScale(const TXY &a, double s) { return {a.x * s, a.y * s}; }
-inline double XYDot(const TXY &a, const TXY &b) { return a.x * b.x + a.y * b.y; }
-inline double XYLength(const TXY &a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-inline double XYDistance(const TXY &a, const TXY &b) { return XYLength(XYSub(a, b)); }
-inline bool XYEqual(const TXY &a, const TXY &b) { return FloatEqual(a.x, b.x) && FloatEqual(a.y, b.y); }
+inline TXY XYAdd(const TXY &a, const TXY &b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline TXY XYSub(const TXY &a, const TXY &b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline TXY XYScale(const TXY &a, double s) {
+  return {a.x * s, a.y * s};
+}
+inline double XYDot(const TXY &a, const TXY &b) {
+  return a.x * b.x + a.y * b.y;
+}
+inline double XYLength(const TXY &a) {
+  return std::sqrt(a.x * a.x + a.y * a.y);
+}
+inline double XYDistance(const TXY &a, const TXY &b) {
+  return XYLength(XYSub(a, b));
+}
+inline bool XYEqual(const TXY &a, const TXY &b) {
+  return FloatEqual(a.x, b.x) && FloatEqual(a.y, b.y);
+}
 // a.y*b.x - a.x*b.y: positive when b points clockwise of a (y axis up). Note the sign: this is the
 // negative of the usual orientation value.
-inline double XYCross(const TXY &a, const TXY &b) { return a.y * b.x - a.x * b.y; }
+inline double XYCross(const TXY &a, const TXY &b) {
+  return a.y * b.x - a.x * b.y;
+}
 // a turned a quarter turn clockwise.
-inline TXY XYPerp(const TXY &a) { return {a.y, -a.x}; }
+inline TXY XYPerp(const TXY &a) {
+  return {a.y, -a.x};
+}
 
 // Unit vector of a; a itself when its length is zero within tolerance.
 TXY XYNormalize(const TXY &a);
-inline TXY XYSetLength(const TXY &a, double len) { return XYScale(XYNormalize(a), len); }
+inline TXY XYSetLength(const TXY &a, double len) {
+  return XYScale(XYNormalize(a), len);
+}
 // Unsigned angle between a and b in radians.
 double XYAngle(const TXY &a, const TXY &b);
 // True when direction c lies strictly inside the clockwise sweep from direction a to direction b.

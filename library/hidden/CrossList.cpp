@@ -14,8 +14,8 @@ bool SameDirCollinear(const TXY &p, const TXY &q, const TXY &r) {
 namespace {
 
 // Both edges end at the meeting point V = b1.
-void ClassifyBothEnds(const TXY &a0, const TXY &a2, const TXY &b0, const TXY &b1, const TXY &b2, int32_t &dirA,
-                      int32_t &dirB) {
+void ClassifyBothEnds(const TXY &a0, const TXY &a2, const TXY &b0, const TXY &b1, const TXY &b2,
+                      int32_t &dirA, int32_t &dirB) {
   const TXY &v = b1;
   TXY inA = XYSub(a0, v), outA = XYSub(a2, v);
   if (SameDirCollinear(inA, outA, XYSub(b0, v))) {
@@ -64,17 +64,29 @@ void ClassifyEndOfA(const TXY &a0, const TXY &a1, const TXY &a2, const TXY &b0, 
     bool t = XYDot(XYSub(b1, a1), XYSub(a0, a1)) > GeoTolerance;
     if (FloatEqual(g, 0)) return;
     if (g > 0) {
-      if (t) dirA = +1; else dirB = -1;
+      if (t)
+        dirA = +1;
+      else
+        dirB = -1;
     } else {
-      if (t) dirA = -1; else dirB = +1;
+      if (t)
+        dirA = -1;
+      else
+        dirB = +1;
     }
   } else if (FloatEqual(g, 0)) {
     // A leaves along B's edge.
     bool t = XYDot(XYSub(a2, a1), XYSub(b1, a1)) > GeoTolerance;
     if (f > 0) {
-      if (t) dirA = +1; else dirB = -1;
+      if (t)
+        dirA = +1;
+      else
+        dirB = -1;
     } else {
-      if (t) dirA = -1; else dirB = +1;
+      if (t)
+        dirA = -1;
+      else
+        dirB = +1;
     }
   } else if (f * g > 0) {
     dirA = g > 0 ? +1 : -1;
@@ -106,7 +118,8 @@ bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, co
     tB = u;
   }
   // A meeting at the start of an edge is left to the edge before it.
-  if (!(tA > GeoTolerance && tA <= 1 + GeoTolerance && tB > GeoTolerance && tB <= 1 + GeoTolerance)) return false;
+  if (!(tA > GeoTolerance && tA <= 1 + GeoTolerance && tB > GeoTolerance && tB <= 1 + GeoTolerance))
+    return false;
   dirA = 0;
   dirB = 0;
   if (second) {

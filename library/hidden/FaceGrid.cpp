@@ -74,7 +74,8 @@ void TFaceGrid::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_
     const TXYBox &b = boxes[static_cast<size_t>(id)];
     int32_t x0 = CellX(b.Min.x), x1 = CellX(b.Max.x), y0 = CellY(b.Min.y), y1 = CellY(b.Max.y);
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) cellFaces_[static_cast<size_t>(fill[static_cast<size_t>(y) * nx_ + x]++)] = id;
+      for (int32_t x = x0; x <= x1; ++x)
+        cellFaces_[static_cast<size_t>(fill[static_cast<size_t>(y) * nx_ + x]++)] = id;
   }
 }
 
@@ -97,7 +98,8 @@ void TFaceGrid::Query(const TXYBox &box, std::vector<int32_t> &out) {
       for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
           size_t c = static_cast<size_t>(y) * nx_ + x;
-          for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) consider(cellFaces_[static_cast<size_t>(k)]);
+          for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
+            consider(cellFaces_[static_cast<size_t>(k)]);
         }
       }
     } else {

@@ -1,22 +1,37 @@
 #include "hidden/HiddenBuffer.h"
 
 #include "geometry/ContourOps.h"
+#include "geometry/KvError.h"
 
 namespace kv {
 
-TMAskedArray::TMAskedArray() { GrowArrayInit(Points2D, sizeof(TXY), 5); }
-TMAskedArray::~TMAskedArray() { GrowArrayRelease(Points2D); }
+TMAskedArray::TMAskedArray() {
+  GrowArrayInit(Points2D, sizeof(TXY), 5);
+}
+TMAskedArray::~TMAskedArray() {
+  GrowArrayRelease(Points2D);
+}
 
-THbufferItem::THbufferItem() { GrowArrayInit(Points, sizeof(TXyz), 5); }
-THbufferItem::~THbufferItem() { GrowArrayRelease(Points); }
+THbufferItem::THbufferItem() {
+  GrowArrayInit(Points, sizeof(TXyz), 5);
+}
+THbufferItem::~THbufferItem() {
+  GrowArrayRelease(Points);
+}
 
 TkvHiddenbuffer::TkvHiddenbuffer() = default;
 
-TkvHiddenbuffer::~TkvHiddenbuffer() { TkvHiddenbuffer::Clear(); }
+TkvHiddenbuffer::~TkvHiddenbuffer() {
+  TkvHiddenbuffer::Clear();
+}
 
-bool TkvHiddenbuffer::AddContour(const TXyz *points, int32_t count) { return AddPolygon(points, count, false); }
+bool TkvHiddenbuffer::AddContour(const TXyz *points, int32_t count) {
+  return AddPolygon(points, count, false);
+}
 
-bool TkvHiddenbuffer::AddHole(const TXyz *points, int32_t count) { return AddPolygon(points, count, true); }
+bool TkvHiddenbuffer::AddHole(const TXyz *points, int32_t count) {
+  return AddPolygon(points, count, true);
+}
 
 namespace {
 // A polygon is usable when it has at least 2 finite points and an area normal that is not about 0.
@@ -29,7 +44,12 @@ bool AcceptablePolygon(const TXyz *points, int32_t count) {
 }
 }  // namespace
 
+void TkvHiddenbuffer::CheckNotBusy() const {
+  if (Busy || Drawing > 0) throw EKvError("Buffer is busy");
+}
+
 bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
+  CheckNotBusy();
   if (!AcceptablePolygon(points, count)) return false;
   // A hole needs a contour before it to belong to.
   if (hole && items_.empty()) return false;
@@ -48,6 +68,7 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
 }
 
 void TkvHiddenbuffer::Clear() {
+  CheckNotBusy();
   while (!items_.empty()) items_.pop_back();
 }
 

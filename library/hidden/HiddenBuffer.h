@@ -29,9 +29,9 @@ struct TMAskedArray {
 
 // One stored polygon.
 struct THbufferItem {
-  TGrowArray Points;    // 3D points, closed: the last equals the first
-  bool IsHole = false;  // a hole of the nearest contour before it
-  TXyzBase Plane{};     // frame of the polygon: origin at the first point, ZAxis the unit normal
+  TGrowArray Points;        // 3D points, closed: the last equals the first
+  bool IsHole = false;      // a hole of the nearest contour before it
+  TXyzBase Plane{};         // frame of the polygon: origin at the first point, ZAxis the unit normal
   int32_t Orientation = 0;  // winding of the projection: +1 clockwise, -1 counter-clockwise, 0 none
   TXYBox Box{};             // padded bounding box of the projected points
   TMAskedArray Mask;
@@ -72,7 +72,8 @@ class TkvHiddenbuffer {
   TBreakEvent OnBreak;
   TNotifyEvent OnEndCompute;
   TNotifyEvent OnStartCompute;
-  bool Busy = false;  // a computation is running
+  bool Busy = false;    // a computation is running
+  int32_t Drawing = 0;  // Draw calls in progress (Draw may be re-entered from its own events)
   TInterpolateEvent OnInterpolate;
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
@@ -84,6 +85,8 @@ class TkvHiddenbuffer {
   // the polygon was accepted. Outside a batch an accepted polygon recomputes the buffer.
   bool AddContour(const TXyz *points, int32_t count);
   // As AddContour for a hole of the nearest contour before it; rejected when there is no contour.
+  // Adding or clearing from inside a computation or a drawing raises "Buffer is busy": the running
+  // walk over the polygons must not lose them under its feet.
   bool AddHole(const TXyz *points, int32_t count);
   // Destroys every polygon, from the last to the first. No event fires.
   virtual void Clear();
@@ -111,6 +114,8 @@ class TkvHiddenbuffer {
 
  private:
   bool AddPolygon(const TXyz *points, int32_t count, bool hole);
+  // Raises "Buffer is busy" during a computation or a drawing.
+  void CheckNotBusy() const;
   // Hidden stretches of polygon i against one occluding face, merged into i's mask.
   void BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount);
   // Whether the stretch of polygon i between two crossings lies behind the occluder.

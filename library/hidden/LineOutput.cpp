@@ -8,6 +8,11 @@
 namespace kv {
 
 void TkvHiddenbuffer::Draw() {
+  struct TDrawingScope {
+    int32_t &counter;
+    explicit TDrawingScope(int32_t &c) : counter(c) { ++counter; }
+    ~TDrawingScope() { --counter; }
+  } scope(Drawing);
   if (ShowHiddenLines)
     for (int32_t i = 0; i < Count(); ++i) DrawFace(i, true);
   for (int32_t i = 0; i < Count(); ++i) DrawFace(i, false);

@@ -7,7 +7,9 @@ namespace {
 static_assert(sizeof(::TXyz) == sizeof(kv::TXyz) && sizeof(::TXY) == sizeof(kv::TXY),
               "public and internal point records share one layout");
 
-const ::TXyz *Pub(const kv::TXyz &p) { return reinterpret_cast<const ::TXyz *>(&p); }
+const ::TXyz *Pub(const kv::TXyz &p) {
+  return reinterpret_cast<const ::TXyz *>(&p);
+}
 }  // namespace
 
 TDLLHiddenbuffer::TDLLHiddenbuffer(int32_t handle) : handle_(handle) {

@@ -5,7 +5,9 @@ namespace {
 thread_local std::string tLastError;
 }  // namespace
 
-void ClearLastError() { tLastError.clear(); }
+void ClearLastError() {
+  tLastError.clear();
+}
 
 void SetLastError(const std::string &message) {
   try {
@@ -15,6 +17,8 @@ void SetLastError(const std::string &message) {
   }
 }
 
-const char *LastErrorText() { return tLastError.c_str(); }
+const char *LastErrorText() {
+  return tLastError.c_str();
+}
 
 }  // namespace kv

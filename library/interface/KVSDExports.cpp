@@ -179,7 +179,9 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
   });
 }
 
-VISLIN_API const char *KVLastError(void) { return kv::LastErrorText(); }
+VISLIN_API const char *KVLastError(void) {
+  return kv::LastErrorText();
+}
 
 VISLIN_API void KVSetNoticeHandler(void (*Handler)(int Kind, const char *Text)) {
   kv::SetNoticeHandler(Handler ? Handler : DefaultNotice);

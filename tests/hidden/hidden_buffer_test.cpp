@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "geometry/KvError.h"
 #include "hidden/HiddenBuffer.h"
 
 namespace kv {
@@ -140,6 +141,38 @@ TEST(HiddenBufferTest, BackFacingPolygonsAreHidden) {
   b.Changed();
   EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{-1.0}));
   EXPECT_EQ(b.Items(1).Mask.Mask, (TMask{1.0}));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(HiddenBufferTest, AddingOrClearingInsideItsOwnEventsIsRefused) {
+  TProjectedBuffer b;
+  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  int refused = 0;
+  auto tryChange = [&](TkvHiddenbuffer &self) {
+    try {
+      self.Clear();
+    } catch (const EKvError &e) {
+      EXPECT_STREQ(e.what(), "Buffer is busy");
+      ++refused;
+    }
+    try {
+      self.AddContour(kSquare.data(), 4);
+    } catch (const EKvError &) {
+      ++refused;
+    }
+  };
+  b.OnEndCompute = tryChange;
+  b.Changed();
+  b.OnEndCompute = nullptr;
+  b.OnMoveTo = [&](TkvHiddenbuffer &self, double, double) { tryChange(self); };
+  b.Draw();
+  EXPECT_EQ(refused, 4);
+  EXPECT_EQ(b.Count(), 1);
 }
 
 }  // namespace

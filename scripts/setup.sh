@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what vislin needs, builds it (release), and runs the example program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVISLIN_TESTS=OFF >/dev/null
+cmake --build build/release -j"$jobs" >/dev/null
+echo "Built build/release/library/libvislin.so"
+./build/release/examples/hello_vislin
