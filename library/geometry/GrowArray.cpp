@@ -115,6 +115,7 @@ void GrowArrayDelete(TGrowArray &a, int32_t i) {
 }
 
 void GrowArrayAssign(TGrowArray &dst, const TGrowArray &src) {
+  if (&dst == &src) return;  // a copy of itself: releasing first would lose the elements
   // Read the source first: dst and src may not overlap, but src may be a view of caller memory.
   const int32_t itemSize = src.ItemSize;
   const int32_t srcCapacity = src.Capacity;

@@ -166,20 +166,33 @@ void MatrixAxisAngle(const TXyzMatrix &M, TXyz &origin, TXyzLine &axis, double &
   double A[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) A[r][c] = M(r, c) - (r == c ? 1 : 0);
-  double k0 = A[1][0] * A[2][1] - A[2][0] * A[1][1];
-  double k1 = -(A[0][0] * A[2][1] - A[2][0] * A[0][1]);
-  double k2 = A[0][0] * A[1][1] - A[1][0] * A[0][1];
-  TXyz v;
-  if (!FloatEqual(k0, 0)) {
-    v.x = 1;
-    Solve2(A[1][0], A[2][0], A[1][1], A[2][1], -A[0][0], -A[0][1], v.y, v.z);
-  } else if (!FloatEqual(k1, 0)) {
-    v.y = 1;
-    Solve2(A[0][0], A[2][0], A[0][1], A[2][1], -A[1][0], -A[1][1], v.x, v.z);
-  } else if (!FloatEqual(k2, 0)) {
-    v.z = 1;
-    Solve2(A[0][0], A[1][0], A[0][1], A[1][1], -A[2][0], -A[2][1], v.x, v.y);
-  } else {
+  // The axis v solves v * A = 0. It is found from two columns of A: the first two when they are
+  // independent, otherwise columns 0 and 2 or 1 and 2 (a turn about the x or y axis leaves the
+  // first column zero, and the first pair alone would read it as no rotation).
+  static const int kColumnPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  TXyz v{0, 0, 0};
+  bool found = false;
+  for (const auto &pair : kColumnPairs) {
+    const int a = pair[0], b = pair[1];
+    double k0 = A[1][a] * A[2][b] - A[2][a] * A[1][b];
+    double k1 = -(A[0][a] * A[2][b] - A[2][a] * A[0][b]);
+    double k2 = A[0][a] * A[1][b] - A[1][a] * A[0][b];
+    found = true;
+    if (!FloatEqual(k0, 0)) {
+      v.x = 1;
+      Solve2(A[1][a], A[2][a], A[1][b], A[2][b], -A[0][a], -A[0][b], v.y, v.z);
+    } else if (!FloatEqual(k1, 0)) {
+      v.y = 1;
+      Solve2(A[0][a], A[2][a], A[0][b], A[2][b], -A[1][a], -A[1][b], v.x, v.z);
+    } else if (!FloatEqual(k2, 0)) {
+      v.z = 1;
+      Solve2(A[0][a], A[1][a], A[0][b], A[1][b], -A[2][a], -A[2][b], v.x, v.y);
+    } else {
+      found = false;
+    }
+    if (found) break;
+  }
+  if (!found) {
     axis = {{0, 0, 0}, {0, 0, 1}};
     angle = 0;
     return;

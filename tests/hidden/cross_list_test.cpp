@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hidden/CrossList.h"
+#include "support/CaseName.h"
 
 namespace kv {
 namespace {
@@ -91,16 +92,14 @@ TEST_P(CrossListTest, FindsCompleteCrossingsOnly) {
   for (size_t i = 0; i < c.posA.size(); ++i) {
     EXPECT_NEAR(list.Crosses[i].PosA, c.posA[i], 1e-9) << "crossing " << i;
     EXPECT_LT(list.Crosses[i].DirA * list.Crosses[i].DirB, 0) << "crossing " << i << " is complete";
-    if (i > 0) EXPECT_EQ(list.Crosses[i].DirA, -list.Crosses[i - 1].DirA) << "passages alternate";
+    if (i > 0) {
+      EXPECT_EQ(list.Crosses[i].DirA, -list.Crosses[i - 1].DirA) << "passages alternate";
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CrossListTest, ::testing::ValuesIn(kCrossCases), [](const auto &info) {
-  std::string n = info.param.name;
-  for (char &ch : n)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, CrossListTest, ::testing::ValuesIn(kCrossCases),
+                         kvtest::CaseName<TCrossCase>);
 
 TEST(CrossListTest, DirectionsAndPositionsOfAProperCrossing) {
   // A leaves the square through its top edge and comes back through its right edge.

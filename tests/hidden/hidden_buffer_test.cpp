@@ -4,6 +4,7 @@
 
 #include "geometry/KvError.h"
 #include "hidden/HiddenBuffer.h"
+#include "support/CaseName.h"
 
 namespace kv {
 namespace {
@@ -52,12 +53,7 @@ TEST_P(AddContourTest, StoresClosedPolygonsAndRejectsDegenerateOnes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddContourTest, ::testing::ValuesIn(kAddCases), [](const auto &info) {
-  std::string n = info.param.name;
-  for (char &ch : n)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, AddContourTest, ::testing::ValuesIn(kAddCases), kvtest::CaseName<TAddCase>);
 
 const std::vector<TXyz> kSquare = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace kv {
 namespace {
 
@@ -33,12 +35,8 @@ TEST_P(MergeMaskTest, UnitesHiddenStretches) {
   EXPECT_EQ(m, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MergeMaskTest, ::testing::ValuesIn(kMergeCases), [](const auto &info) {
-  std::string n = info.param.name;
-  for (char &c : n)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, MergeMaskTest, ::testing::ValuesIn(kMergeCases),
+                         kvtest::CaseName<TMergeCase>);
 
 TEST(MaskTest, InsertToggleKeepsOrderByPosition) {
   TMask t{1.0};

@@ -1,0 +1,187 @@
+// Timings of the math engine through the public interface: a recomputation (KVSDChanged) and a
+// drawing (KVSDDraw) of synthetic scenes seen in a general, not axis-aligned, parallel view.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Scenes.h"
+#include "vislin.h"
+
+namespace {
+
+// The view: x and y span the drawing plane, z points towards the viewer.
+const TXyzBase kView = {{0, 0, 0},
+                        {0.853553390593, -0.5, -0.146446609407},
+                        {0.146446609407, 0.5, -0.853553390593},
+                        {0.5, 0.707106781187, 0.5}};
+
+double Dot(const TXyz &a, const TXyz &b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+TXyz Sub(const TXyz &a, const TXyz &b) {
+  return TXyz{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Length(const TXyz &a) {
+  return std::sqrt(Dot(a, a));
+}
+
+// Parallel projection onto the view's drawing plane.
+void Project(int32_t, const TXyz *world, TXY *proj) {
+  TXyz d = Sub(*world, kView.Origin);
+  *proj = TXY{Dot(d, kView.XAxis), Dot(d, kView.YAxis)};
+}
+
+// Depth of pkt in front of the plane, along the viewing line through pkt, measured from an eye
+// point 1000 units out on the view axis.
+double Distance(int32_t, const TXyz *pkt, const TXyz *planePkt, const TXyz *normal) {
+  const TXyz &dir = kView.ZAxis;
+  TXyz x = *pkt;
+  double dn = Dot(dir, *normal);
+  if (std::fabs(dn) >= 1e-7) {
+    double t = Dot(Sub(*planePkt, *pkt), *normal) / dn;
+    x = TXyz{pkt->x + t * dir.x, pkt->y + t * dir.y, pkt->z + t * dir.z};
+  }
+  TXyz eye{kView.Origin.x + 1000 * dir.x, kView.Origin.y + 1000 * dir.y, kView.Origin.z + 1000 * dir.z};
+  return Length(Sub(x, eye)) - Length(Sub(*pkt, eye));
+}
+
+int64_t g_moves = 0;
+int64_t g_strokes = 0;
+void MoveTo(int32_t, const TXY *) {
+  ++g_moves;
+}
+void LineTo(int32_t, uint8_t, const TXY *) {
+  ++g_strokes;
+}
+// Asked once per polygon and once per tested pair of polygons.
+int64_t g_breaks = 0;
+void CheckBreak(int32_t, TWordBool *) {
+  ++g_breaks;
+}
+
+struct TSceneKind {
+  const char *Name;
+  bench::Scene (*Make)(int32_t polygons, double halfSize);
+};
+
+bench::Scene Quads(int32_t polygons, double halfSize) {
+  return bench::RandomQuads(polygons, halfSize, 12345u);
+}
+
+const TSceneKind kKinds[] = {{"cubes", bench::CubeGrid}, {"spheres", bench::UvSpheres}, {"quads", Quads}};
+
+// Scene boxes of edge 800 and of edge 8. In the small box the faces of a large scene get much
+// smaller than the margin of up to one unit that the engine adds around every projected box, so
+// most box tests pass and the work grows about quadratically; the largest size is left out there.
+struct TExtent {
+  const char *Name;
+  double HalfSize;
+  int32_t MaxPolygons;
+};
+const TExtent kExtents[] = {{"box800", 400, 50000}, {"box8", 4, 20000}};
+
+const int32_t kSizes[] = {100, 1000, 5000, 20000, 50000};
+
+// Filled buffers, built (and computed once) when a case first needs them.
+std::map<std::tuple<int, int, int32_t>, int32_t> g_buffers;
+
+int32_t Buffer(int kind, int extent, int32_t size) {
+  int32_t &h = g_buffers[{kind, extent, size}];
+  if (h != 0) return h;
+  h = KVSDCreate();
+  TKVSDData data;
+  _KVSDGetData(h, &data);
+  data.Projection = Project;
+  data.Distance = Distance;
+  data.MoveTo = MoveTo;
+  data.LineTo = LineTo;
+  data.CheckBreak = CheckBreak;
+  data.ClockWise = 0;  // the generators' outlines run counter-clockwise seen from outside
+  _KVSDSetData(h, &data);
+  KVSDSetChanging(h, -1);
+  for (const bench::Polygon &p : kKinds[kind].Make(size, kExtents[extent].HalfSize))
+    KVSDAddContour(h, static_cast<int32_t>(p.size()), p.data());
+  KVSDSetChanging(h, 0);
+  return h;
+}
+
+int32_t FaceCount(int32_t h) {
+  TKVSDData data;
+  _KVSDGetData(h, &data);
+  return data.FaceCount;
+}
+
+enum class TWork { Recompute, Draw, Both, Add };
+
+// Filling a new buffer inside a batch that stays open, so that nothing is computed.
+void RunAdd(benchmark::State &state, int kind, int extent, int32_t size) {
+  const bench::Scene scene = kKinds[kind].Make(size, kExtents[extent].HalfSize);
+  for (auto _ : state) {
+    int32_t h = KVSDCreate();
+    KVSDSetChanging(h, -1);
+    for (const bench::Polygon &p : scene) KVSDAddContour(h, static_cast<int32_t>(p.size()), p.data());
+    KVSDFree(h);
+  }
+  const double polygons = static_cast<double>(scene.size());
+  state.counters["polygons"] = polygons;
+  state.counters["polygons/s"] =
+      benchmark::Counter(polygons * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void Run(benchmark::State &state, int kind, int extent, int32_t size, TWork work) {
+  const int32_t h = Buffer(kind, extent, size);
+  g_moves = g_strokes = g_breaks = 0;
+  for (auto _ : state) {
+    if (work != TWork::Draw) KVSDChanged(h);
+    if (work != TWork::Recompute) KVSDDraw(h, 0);
+  }
+  const double polygons = FaceCount(h);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["polygons"] = polygons;
+  state.counters["polygons/s"] = benchmark::Counter(polygons * iterations, benchmark::Counter::kIsRate);
+  if (work != TWork::Draw) state.counters["pairs"] = (static_cast<double>(g_breaks) / iterations) - polygons;
+  if (work != TWork::Recompute) {
+    state.counters["moves"] = static_cast<double>(g_moves) / iterations;
+    state.counters["strokes"] = static_cast<double>(g_strokes) / iterations;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::pair<const char *, TWork> works[] = {{"ChangedDraw", TWork::Both},
+                                                  {"Changed", TWork::Recompute},
+                                                  {"Draw", TWork::Draw},
+                                                  {"Add", TWork::Add}};
+  for (const auto &work : works) {
+    for (int extent = 0; extent < static_cast<int>(std::size(kExtents)); ++extent) {
+      for (int kind = 0; kind < static_cast<int>(std::size(kKinds)); ++kind) {
+        for (int32_t size : kSizes) {
+          if (size > kExtents[extent].MaxPolygons) continue;
+          if (work.second == TWork::Add && extent != 0) continue;  // the same work at any scale
+          std::string name = std::string(work.first) + "/" + kKinds[kind].Name + "/" + kExtents[extent].Name +
+                             "/" + std::to_string(size);
+          TWork w = work.second;
+          benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+            if (w == TWork::Add)
+              RunAdd(s, kind, extent, size);
+            else
+              Run(s, kind, extent, size, w);
+          })->Unit(benchmark::kMillisecond);
+        }
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto &entry : g_buffers) KVSDFree(entry.second);
+  return 0;
+}

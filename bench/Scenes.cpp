@@ -1,0 +1,120 @@
+#include "Scenes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace bench {
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+TXyz Add(const TXyz &a, const TXyz &b) {
+  return TXyz{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+TXyz Scale(const TXyz &a, double s) {
+  return TXyz{a.x * s, a.y * s, a.z * s};
+}
+TXyz Cross(const TXyz &a, const TXyz &b) {
+  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+TXyz Normalized(const TXyz &a) {
+  return Scale(a, 1.0 / std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z));
+}
+
+// The parallelogram o, o+u, o+u+v, o+v; its normal is u x v.
+Polygon Quad(const TXyz &o, const TXyz &u, const TXyz &v) {
+  return {o, Add(o, u), Add(Add(o, u), v), Add(o, v)};
+}
+
+void AddCube(Scene &scene, const TXyz &lo, double size) {
+  const TXyz x{size, 0, 0}, y{0, size, 0}, z{0, 0, size};
+  const TXyz hi = Add(lo, TXyz{size, size, size});
+  scene.push_back(Quad(TXyz{hi.x, lo.y, lo.z}, y, z));  // +x
+  scene.push_back(Quad(lo, z, y));                      // -x
+  scene.push_back(Quad(TXyz{lo.x, hi.y, lo.z}, z, x));  // +y
+  scene.push_back(Quad(lo, x, z));                      // -y
+  scene.push_back(Quad(TXyz{lo.x, lo.y, hi.z}, x, y));  // +z
+  scene.push_back(Quad(lo, y, x));                      // -z
+}
+
+void AddUvSphere(Scene &scene, const TXyz &centre, double radius, int32_t slices, int32_t stacks) {
+  // Point of stack line i (0 at the north pole, stacks at the south pole) and slice line j.
+  auto at = [&](int32_t i, int32_t j) {
+    double theta = kPi * i / stacks, phi = 2 * kPi * j / slices;
+    return Add(centre,
+               Scale(TXyz{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)},
+                     radius));
+  };
+  for (int32_t i = 0; i < stacks; ++i) {
+    for (int32_t j = 0; j < slices; ++j) {
+      if (i == 0)
+        scene.push_back({at(0, 0), at(1, j), at(1, j + 1)});
+      else if (i == stacks - 1)
+        scene.push_back({at(i, j), at(stacks, 0), at(i, j + 1)});
+      else
+        scene.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+}
+
+}  // namespace
+
+Scene CubeGrid(int32_t polygons, double halfSize) {
+  const int32_t cubes = (polygons + 5) / 6;
+  int32_t side = 1;
+  while (side * side * side < cubes) ++side;
+  const double spacing = 2 * halfSize / side;
+  Scene scene;
+  scene.reserve(static_cast<size_t>(cubes) * 6);
+  for (int32_t c = 0; c < cubes; ++c) {
+    TXyz lo{-halfSize + spacing * (c % side), -halfSize + spacing * (c / side % side),
+            -halfSize + spacing * (c / (side * side))};
+    AddCube(scene, lo, 0.6 * spacing);
+  }
+  return scene;
+}
+
+Scene UvSpheres(int32_t polygons, double halfSize) {
+  // A sphere of s slices and s / 2 stacks has s * s / 2 faces.
+  const int32_t slices = std::max(4, static_cast<int32_t>(std::lround(std::sqrt(polygons))));
+  const int32_t stacks = std::max(3, (polygons / 2 + slices / 2) / slices);
+  Scene scene;
+  const double r = 0.6 * halfSize, d = 0.4 * halfSize;
+  AddUvSphere(scene, TXyz{-d, -d, -d}, r, slices, stacks);
+  AddUvSphere(scene, TXyz{d, d, d}, r, slices, stacks);
+  return scene;
+}
+
+Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  // The quads together cover about 4 times the area of a face of the box.
+  const double meanSize = 2 * halfSize * std::sqrt(4.0 / polygons);
+  Scene scene;
+  scene.reserve(static_cast<size_t>(polygons));
+  for (int32_t q = 0; q < polygons; ++q) {
+    const double c = halfSize - meanSize;
+    const TXyz centre{c * unit(rng), c * unit(rng), c * unit(rng)};
+    TXyz normal;
+    do normal = TXyz{unit(rng), unit(rng), unit(rng)};
+    while (normal.x * normal.x + normal.y * normal.y + normal.z * normal.z < 0.01);
+    normal = Normalized(normal);
+    const TXyz helper = std::fabs(normal.x) < 0.9 ? TXyz{1, 0, 0} : TXyz{0, 1, 0};
+    const TXyz u = Normalized(Cross(helper, normal)), v = Cross(normal, u);
+    const double size = meanSize * (0.5 + fraction(rng));
+    // Four corners at increasing angles around the centre: a star-shaped, hence simple, outline.
+    Polygon quad;
+    for (int32_t k = 0; k < 4; ++k) {
+      double angle = kPi / 2 * (k + 0.3 * unit(rng));
+      double radius = size * (0.6 + 0.4 * fraction(rng)) / std::sqrt(2.0);
+      quad.push_back(
+          Add(centre, Add(Scale(u, radius * std::cos(angle)), Scale(v, radius * std::sin(angle)))));
+    }
+    scene.push_back(quad);
+  }
+  return scene;
+}
+
+}  // namespace bench

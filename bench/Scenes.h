@@ -1,0 +1,29 @@
+// Synthetic scenes for the benchmarks: lists of planar polygons, each given by its points (not
+// closed). Every outline runs counter-clockwise when seen from outside its solid (right-handed
+// normal pointing outwards), so a buffer showing them needs ClockWise false. Every scene fits in
+// the cube [-halfSize, halfSize]^3.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vislin.h"
+
+namespace bench {
+
+using Polygon = std::vector<TXyz>;
+using Scene = std::vector<Polygon>;
+
+// A cubic grid of ceil(polygons / 6) separated cubes, 6 quads each.
+Scene CubeGrid(int32_t polygons, double halfSize);
+
+// Two partly overlapping UV spheres of about polygons / 2 faces each: quads between the stacks and
+// triangles around the poles.
+Scene UvSpheres(int32_t polygons, double halfSize);
+
+// polygons random convex quads of random size, position and orientation. Their size shrinks as
+// their number grows, so that the depth complexity of the picture stays about the same.
+Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed);
+
+}  // namespace bench
