@@ -29,6 +29,19 @@ double XYArrayArea2(const TXY *p, int32_t count) {
   return s;
 }
 
+double XYOutlineDistance(const TXY &q, const TXY *p, int32_t count) {
+  double best = 1e300;
+  for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    TXY d = XYSub(p[i], p[j]);
+    double len2 = XYDot(d, d);
+    double t = len2 > 0 ? XYDot(XYSub(q, p[j]), d) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    double dist = XYDistance(q, XYAdd(p[j], XYScale(d, t)));
+    if (dist < best) best = dist;
+  }
+  return best;
+}
+
 bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count) {
   bool inside = false;
   for (int32_t i = 0, j = count - 1; i < count; j = i++) {

@@ -20,6 +20,9 @@ double XYArrayArea2(const TXY *p, int32_t count);
 inline double XYArrayArea2(const TGrowArray &a) {
   return XYArrayArea2(GrowItems<TXY>(a), a.Count);
 }
+// Distance of q from the nearest edge of the polygon p (closed or open: the last point is joined to
+// the first); 1e300 for an empty polygon.
+double XYOutlineDistance(const TXY &q, const TXY *p, int32_t count);
 // Crossing-number test along a ray towards +x with a half-open rule on y; exact comparisons.
 bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count);
 inline bool XYPointInPolygon(const TXY &q, const TGrowArray &a) {

@@ -1,5 +1,8 @@
 #include "hidden/CrossList.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/Base.h"
 #include "geometry/ContourOps.h"
 #include "geometry/Tolerance.h"
@@ -107,6 +110,18 @@ int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
   return j;
 }
 
+// Whether the first point of A (vertices, then edge middles) clearly off B's outline lies inside B.
+bool ClearlyInside(const TXY *A, int32_t nA, const TXY *B, int32_t nB) {
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t m = 0; m < nA; ++m) {
+      const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
+      const TXY probe = pass == 0 ? a0 : TXY{(a0.x + a1.x) / 2, (a0.y + a1.y) / 2};
+      if (XYOutlineDistance(probe, B, nB) > kOutlineMargin) return XYPointInPolygon(probe, B, nB);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &a2, const TXY &b2,
@@ -149,13 +164,23 @@ bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, co
   return true;
 }
 
-void TCrossList::Reset(const TXY *a, int32_t countA, const TXY *b, int32_t countB, int32_t otherIndex) {
+double EdgeMargin(const TXY &a0, const TXY &a1) {
+  double dx = std::fabs(a1.x - a0.x), dy = std::fabs(a1.y - a0.y);
+  // An edge whose ends are the same point within tolerance meets nothing.
+  if (dx < GeoTolerance && dy < GeoTolerance) return 0;
+  return 1e-4 + GeoTolerance * (dx + dy) + 2 * GeoTolerance / std::sqrt(dx * dx + dy * dy);
+}
+
+void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
+                       int32_t otherIndex) {
   Inside = false;
   OtherIndex = otherIndex;
   PolyA = a;
   CountA = countA;
   PolyB = b;
   CountB = countB;
+  AreaA = areaA;
+  AreaB = areaB;
   SignA = SignB = 1;
   Crosses.clear();
 }
@@ -176,42 +201,39 @@ void TCrossList::ComputeCrossings() {
   const TXY *A = PolyA;
   const TXY *B = PolyB;
   const int32_t nA = CountA, nB = CountB;
-  double areaA = XYArrayArea2(A, nA > 0 ? nA : 0);
-  double areaB = XYArrayArea2(B, nB > 0 ? nB : 0);
+  const double areaA = AreaA, areaB = AreaB;
   SignA = areaA > GeoTolerance ? 1 : -1;
   SignB = areaB > GeoTolerance ? 1 : -1;
   if (nA < 2 || nB < 2) return;
 
-  // The point after each vertex that differs from it, for the turn classification at vertices.
-  std::vector<int32_t> nextA(static_cast<size_t>(nA));
-  for (int32_t m = 0; m < nA; ++m) nextA[static_cast<size_t>(m)] = NextDistinct(A, nA, m);
-
-  int32_t firstDirB = 0;  // 0: none seen yet
-  bool swapped = false;
   for (int32_t k = 0; k < nB; ++k) {
     int32_t k1 = k + 1 < nB ? k + 1 : 0;
-    const TXY &b0 = B[k], &b1 = B[k1], &b2 = B[NextDistinct(B, nB, k1)];
+    const TXY &b0 = B[k], &b1 = B[k1];
+    // B's edge box, widened by both edges' margins; A's edges outside it cannot meet this edge.
+    const double mB = EdgeMargin(b0, b1);
+    const double bMinX = std::min(b0.x, b1.x) - mB, bMaxX = std::max(b0.x, b1.x) + mB;
+    const double bMinY = std::min(b0.y, b1.y) - mB, bMaxY = std::max(b0.y, b1.y) + mB;
+    const TXY *b2 = nullptr;
     for (int32_t m = 0; m < nA; ++m) {
       int32_t m1 = m + 1 < nA ? m + 1 : 0;
-      const TXY &a0 = A[m], &a1 = A[m1], &a2 = A[nextA[static_cast<size_t>(m1)]];
+      const TXY &a0 = A[m], &a1 = A[m1];
+      if (std::max(a0.x, a1.x) < bMinX || std::min(a0.x, a1.x) > bMaxX || std::max(a0.y, a1.y) < bMinY ||
+          std::min(a0.y, a1.y) > bMaxY) {
+        const double mA = EdgeMargin(a0, a1);
+        if (std::max(a0.x, a1.x) + mA < bMinX || std::min(a0.x, a1.x) - mA > bMaxX ||
+            std::max(a0.y, a1.y) + mA < bMinY || std::min(a0.y, a1.y) - mA > bMaxY)
+          continue;
+      }
+      if (!b2) b2 = &B[NextDistinct(B, nB, k1)];
+      const TXY &a2 = A[NextDistinct(A, nA, m1)];
       bool second = false;
       double tA = 0, tB = 0;
       int32_t dirA = 0, dirB = 0;
-      if (!SegmentCross(a0, a1, b0, b1, a2, b2, second, tA, tB, dirA, dirB)) continue;
+      if (!SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) continue;
       if (dirA == 0 && dirB == 0) continue;
       AddCross(FloatMod(m + tA, nA), FloatMod(k + tB, nB), dirA, dirB);
-      if (second && SegmentCross(a0, a1, b0, b1, a2, b2, second, tA, tB, dirA, dirB)) {
+      if (second && SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) {
         AddCross(FloatMod(m + tA, nA), FloatMod(k + tB, nB), dirA, dirB);
-      }
-      if (firstDirB == 0 && dirB != 0) {
-        firstDirB = dirB;
-        if (dirA == 0) {
-          // Seen from B's side: does B merely touch A there?
-          bool second2 = false;
-          double sA = 0, sB = 0;
-          int32_t swA = 0, swB = 0;
-          if (SegmentCross(b0, b1, a0, a1, b2, a2, second2, sA, sB, swA, swB)) swapped = (swA == 0);
-        }
       }
     }
   }
@@ -242,20 +264,12 @@ void TCrossList::ComputeCrossings() {
     }
   }
 
-  bool halfRemain = false;
-  for (const TCross &c : Crosses) halfRemain = halfRemain || c.DirA * c.DirB == 0;
-  if (!crossed && halfRemain) {
-    if ((areaA > GeoTolerance && firstDirB == +1) || (areaA < -GeoTolerance && firstDirB == -1)) {
-      Inside = false;
-    } else {
-      Inside = swapped ? areaA * areaB > 0 : areaA * areaB <= 0;
-    }
-  }
-  if (!crossed && Crosses.empty()) {
-    int32_t probes = nA < 3 ? nA : 3, inside = 0;
-    for (int32_t q = 0; q < probes; ++q) inside += XYPointInPolygon(A[q], B, nB) ? 1 : 0;
-    Inside = inside >= 2;
-  }
+  // Without a complete crossing A lies wholly inside or wholly outside B. Where A touches B's
+  // outline (shared vertices and edges of neighbouring faces, slivers seen edge-on), the side of
+  // a touching point is a matter of tolerance; so the first point of A that lies clearly off B's
+  // outline decides: its vertices, then the middles of its edges. A that runs all along B's
+  // outline is not inside.
+  if (!crossed) Inside = ClearlyInside(A, nA, B, nB);
   // Only complete crossings stay.
   size_t w = 0;
   for (size_t r = 0; r < Crosses.size(); ++r)

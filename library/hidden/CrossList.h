@@ -22,8 +22,10 @@ struct TCross {
 // The crossings of A against B, complete ones only after ComputeCrossings, ordered by PosA.
 class TCrossList {
  public:
-  // Sets the polygons (closed point sequences, not owned) and the buffer index of B.
-  void Reset(const TXY *a, int32_t countA, const TXY *b, int32_t countB, int32_t otherIndex);
+  // Sets the polygons (closed point sequences, not owned), their doubled signed areas and the
+  // buffer index of B.
+  void Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
+             int32_t otherIndex);
   // Fills the list; see the rules in CrossList.cpp.
   void ComputeCrossings();
   // Sorted insertion with the tie rule for equal positions.
@@ -35,6 +37,8 @@ class TCrossList {
   int32_t CountA = 0;
   const TXY *PolyB = nullptr;
   int32_t CountB = 0;
+  double AreaA = 0;  // twice the signed area of A
+  double AreaB = 0;
   int32_t SignA = 1;  // +1 when A's signed area is above tolerance, else -1
   int32_t SignB = 1;
   std::vector<TCross> Crosses;
@@ -45,6 +49,15 @@ class TCrossList {
 // inside A's edge) is to be reported by a call with second set, which reuses tA and tB.
 bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &a2, const TXY &b2,
                   bool &second, double &tA, double &tB, int32_t &dirA, int32_t &dirB);
+
+// How far from the edge a0->a1 a meeting that SegmentCross reports can lie: the tolerances of the
+// meeting rules (parameters up to 1e-5 beyond the edge's end, points equal within 1e-5, lines
+// taken as one when their cross product is below 1e-5) all stay within this margin. Edges whose
+// boxes, widened by their margins, do not overlap cannot meet.
+double EdgeMargin(const TXY &a0, const TXY &a1);
+
+// Points farther than this from an outline lie clearly on one side of it.
+constexpr double kOutlineMargin = 1e-4;
 
 // True when r is parallel to p and points the same way, or the same for q.
 bool SameDirCollinear(const TXY &p, const TXY &q, const TXY &r);

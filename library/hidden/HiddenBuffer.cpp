@@ -1,5 +1,7 @@
 #include "hidden/HiddenBuffer.h"
 
+#include <algorithm>
+
 #include "geometry/ContourOps.h"
 #include "geometry/KvError.h"
 
@@ -60,7 +62,7 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   XyzArrayClose(item->Points);
   BaseOfContour(item->Points, item->Plane);
   item->IsHole = hole;
-  items_.reserve(items_.size() + 1);
+  if (items_.size() == items_.capacity()) items_.reserve(items_.size() < 8 ? 16 : items_.size() * 2);
   SetChanging(true);
   items_.push_back(std::move(item));  // cannot throw after the reserve
   SetChanging(false);
@@ -103,12 +105,25 @@ void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
   GrowArraySetCount(item.Mask.Points2D, item.Points.Count);
   const TXyz *p = GrowItems<TXyz>(item.Points);
   TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-  for (int32_t k = 0; k < item.Points.Count; ++k) {
+  const int32_t n = item.Points.Count;
+  for (int32_t k = 0; k < n; ++k) {
     OnProjection(item, p[k], q[k]);
     BoxExtend(item.Box, q[k]);
   }
   double s = XYArrayArea2(item.Mask.Points2D);
+  item.Area2 = s;
   item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
+  // The tight box widened by the largest edge margin, never beyond the padded box.
+  double margin = 0;
+  TXYBox tight{{q[0].x, q[0].y}, {q[0].x, q[0].y}};
+  for (int32_t k = 0; k < n; ++k) {
+    tight.Min.x = std::min(tight.Min.x, q[k].x), tight.Max.x = std::max(tight.Max.x, q[k].x);
+    tight.Min.y = std::min(tight.Min.y, q[k].y), tight.Max.y = std::max(tight.Max.y, q[k].y);
+    margin = std::max(margin, EdgeMargin(q[k], q[k + 1 < n ? k + 1 : 0]));
+  }
+  item.ReachBox = {
+      {std::max(tight.Min.x - margin, item.Box.Min.x), std::max(tight.Min.y - margin, item.Box.Min.y)},
+      {std::min(tight.Max.x + margin, item.Box.Max.x), std::min(tight.Max.y + margin, item.Box.Max.y)}};
   item.Mask.Mask.assign(1, 1.0);
 }
 

@@ -34,6 +34,8 @@ struct THbufferItem {
   TXyzBase Plane{};         // frame of the polygon: origin at the first point, ZAxis the unit normal
   int32_t Orientation = 0;  // winding of the projection: +1 clockwise, -1 counter-clockwise, 0 none
   TXYBox Box{};             // padded bounding box of the projected points
+  double Area2 = 0;         // twice the signed area of the projection
+  TXYBox ReachBox{};        // the box within which an edge of this polygon can meet another edge
   TMAskedArray Mask;
   THbufferItem();
   ~THbufferItem();
@@ -120,6 +122,11 @@ class TkvHiddenbuffer {
   void BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount);
   // Whether the stretch of polygon i between two crossings lies behind the occluder.
   bool DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2);
+  // Whether the stretch of polygon i from position from to position to (wrapping through 0) lies
+  // clearly outside the face's projected area: its middle is outside the contour or inside a hole,
+  // and farther than a small margin from that outline.
+  bool StretchOutsideFace(int32_t i, double from, double to, const std::vector<TCrossList> &lists,
+                          int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
   bool DepthTestWhole(int32_t i, int32_t j);
   // Signed distance of the point of polygon p at position t from the plane of polygon q.
@@ -127,6 +134,7 @@ class TkvHiddenbuffer {
   TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
+  std::vector<TSortedCross> sorted_;  // BuildMask's working sequence, kept to avoid reallocation
 };
 
 }  // namespace kv

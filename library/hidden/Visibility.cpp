@@ -4,6 +4,7 @@
 // behind the face. Polygons of faces that face away are hidden entirely.
 #include <algorithm>
 
+#include "geometry/ContourOps.h"
 #include "hidden/FaceGrid.h"
 #include "hidden/HiddenBuffer.h"
 
@@ -43,9 +44,28 @@ void TkvHiddenbuffer::Recompute() {
   std::vector<int32_t> faceEnd(static_cast<size_t>(n));  // one past the face's last polygon
   std::vector<TXYBox> boxes(static_cast<size_t>(n));
   std::vector<int32_t> frontFaces;
+  // A face's box for pruning holds the reach boxes of its polygons, within its contour's padded box:
+  // pairs outside it have no crossing and no polygon inside the other, so skipping them changes
+  // no mask.
   for (int32_t i = 0; i < n; ++i) {
-    faceOf[static_cast<size_t>(i)] = Items(i).IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
-    boxes[static_cast<size_t>(i)] = Items(faceOf[static_cast<size_t>(i)]).Box;
+    const int32_t face = Items(i).IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
+    faceOf[static_cast<size_t>(i)] = face;
+    const TXYBox &reach = Items(i).ReachBox;
+    TXYBox &box = boxes[static_cast<size_t>(face)];
+    if (face == i) {
+      box = reach;
+    } else {
+      box.Min.x = std::min(box.Min.x, reach.Min.x), box.Min.y = std::min(box.Min.y, reach.Min.y);
+      box.Max.x = std::max(box.Max.x, reach.Max.x), box.Max.y = std::max(box.Max.y, reach.Max.y);
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t face = faceOf[static_cast<size_t>(i)];
+    if (face != i) continue;
+    const TXYBox &padded = Items(face).Box;
+    TXYBox &box = boxes[static_cast<size_t>(face)];
+    box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
+    box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
   }
   for (int32_t i = n - 1; i >= 0; --i) {
     bool last = i == n - 1 || !Items(i + 1).IsHole;
@@ -75,7 +95,8 @@ void TkvHiddenbuffer::Recompute() {
         if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
         TCrossList &list = lists[static_cast<size_t>(listCount++)];
         const TGrowArray &polyB = Items(j).Mask.Points2D;
-        list.Reset(GrowItems<TXY>(polyA), polyA.Count, GrowItems<TXY>(polyB), polyB.Count, j);
+        list.Reset(GrowItems<TXY>(polyA), polyA.Count, Items(i).Area2, GrowItems<TXY>(polyB), polyB.Count,
+                   Items(j).Area2, j);
         list.ComputeCrossings();
         if (j + 1 == faceEnd[static_cast<size_t>(other)]) BuildMask(i, lists, listCount);
         if (CheckBreak()) return;
@@ -86,7 +107,8 @@ void TkvHiddenbuffer::Recompute() {
 
 void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount) {
   // 1. All crossings of the face in one sequence ordered by PosA; equal positions keep their order.
-  std::vector<TSortedCross> seq;
+  std::vector<TSortedCross> &seq = sorted_;
+  seq.clear();
   for (int32_t l = 0; l < listCount; ++l) {
     const TCrossList &list = lists[static_cast<size_t>(l)];
     for (const TCross &c : list.Crosses) {
@@ -110,7 +132,13 @@ void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32
   for (int32_t k = seq[0].Cross.DirA == dirIn ? 0 : 1; k < count; k += 2) {
     const TSortedCross &c1 = seq[static_cast<size_t>(k)];
     const TSortedCross &c2 = seq[static_cast<size_t>(IntMod(k + 1, count))];
-    if (DepthTest(i, c1, c2)) {
+    // Two crossings within tolerance of each other bound a stretch of no length; its toggles could
+    // not even be told apart in the mask, where they would read as a stretch all the way round.
+    if (k + 1 < count && !(c2.Cross.PosA - c1.Cross.PosA > GeoTolerance)) continue;
+    // A pairing that tolerance ties have put out of order (crossings closer together than the
+    // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
+    // stretch that runs outside the face; such a stretch is not hidden by it.
+    if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, c1.Cross.PosA, c2.Cross.PosA, lists, listCount)) {
       InsertToggle(t, -c1.Cross.PosA);
       InsertToggle(t, +c2.Cross.PosA);
     }
@@ -118,6 +146,31 @@ void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32
   // 6. Unite with what earlier faces hid.
   SetStartState(t);
   MergeMask(mask, t);
+}
+
+namespace {}  // namespace
+
+bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
+                                         const std::vector<TCrossList> &lists, int32_t listCount) const {
+  const TGrowArray &outline = Items(i).Mask.Points2D;
+  const int32_t n = outline.Count;
+  if (n < 2) return false;
+  double span = to - from;
+  if (span <= 0) span += n;
+  double mid = from + span / 2;
+  if (mid >= n) mid -= n;
+  int32_t k = IntMod(FloorRound(mid), n);
+  double f = mid - k;
+  const TXY *p = GrowItems<TXY>(outline);
+  const TXY &a = p[k], &b = p[IntMod(k + 1, n)];
+  const TXY q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+  for (int32_t l = 0; l < listCount; ++l) {
+    const TCrossList &list = lists[static_cast<size_t>(l)];
+    bool inside = XYPointInPolygon(q, list.PolyB, list.CountB);
+    // Outside the contour (list 0), or inside one of the holes (the lists after it).
+    if (inside == (l > 0) && XYOutlineDistance(q, list.PolyB, list.CountB) > kOutlineMargin) return true;
+  }
+  return false;
 }
 
 bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {

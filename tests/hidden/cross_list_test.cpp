@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "geometry/ContourOps.h"
 #include "hidden/CrossList.h"
 #include "support/CaseName.h"
 
@@ -15,7 +16,8 @@ const TPoly kUnit = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 TCrossList Cross(const TPoly &a, const TPoly &b) {
   TCrossList list;
-  list.Reset(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), 7);
+  const int32_t na = static_cast<int32_t>(a.size()), nb = static_cast<int32_t>(b.size());
+  list.Reset(a.data(), na, XYArrayArea2(a.data(), na), b.data(), nb, XYArrayArea2(b.data(), nb), 7);
   list.ComputeCrossings();
   return list;
 }
@@ -71,6 +73,28 @@ const TCrossCase kCrossCases[] = {
     {"corner of B on an edge of A from outside",
      {{-1, 1.5}, {2, 1.5}, {2, 3}, {-1, 3}, {-1, 1.5}},
      {{0.5, 1.5}, {0, 0.5}, {1, 0.5}, {0.5, 1.5}},
+     {},
+     false},
+    {"left half of the face, along three of its edges",
+     {{0, 0}, {0, 1}, {0.5, 1}, {0.5, 0}, {0, 0}},
+     kUnit,
+     {},
+     true},
+    {"neighbour sharing an edge", {{1, 0}, {1, 1}, {2, 1}, {2, 0}, {1, 0}}, kUnit, {}, false},
+    // A face of a smooth mesh seen almost edge-on, next to its neighbour across a shared edge:
+    // both meetings are shared vertices and the sliver has nearly no area, so only a point clearly
+    // off the neighbour's outline can tell that it lies outside.
+    {"sliver seen edge-on beside its neighbour",
+     {{1.914214155, -0.500000155},
+      {1.968863907, -0.350829907},
+      {2.062299699, -0.095652699},
+      {2.006312422, -0.248473422},
+      {1.914214155, -0.500000155}},
+     {{1.915803439, -0.775998439},
+      {1.971790715, -0.623177715},
+      {1.968863907, -0.350829907},
+      {1.914214155, -0.500000155},
+      {1.915803439, -0.775998439}},
      {},
      false},
     // A's first point lies on B's corner; the passage there is reported as the end of A's closing
