@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
   clang-format
+  libcairo2-dev
 )
 
 missing=()

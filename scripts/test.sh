@@ -7,18 +7,23 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Runs the tests of one build tree, printing failures and the summary only.
+run_ctest() {
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" | { grep -vE "^ +Start |^[0-9]+/[0-9]+ Test .* Passed" || true; }
+}
+
 echo "== format"
 ./scripts/check-format.sh
 
 echo "== build (tests)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_DEBUG=ON >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
-ctest --test-dir build/test --output-on-failure -j"$jobs"
+run_ctest build/test
 
 echo "== build (address and undefined-behaviour sanitizers)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVISLIN_WERROR=ON -DVISLIN_SANITIZE=ON >/dev/null
 cmake --build build/asan -j"$jobs" >/dev/null
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_ctest build/asan
 
 echo "All tests passed."

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "geometry/ContourOps.h"
@@ -105,6 +106,11 @@ const TCrossCase kCrossCases[] = {
      {1 + 1.0 / 3.0, 5.0},
      false},
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TCrossCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class CrossListTest : public ::testing::TestWithParam<TCrossCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "geometry/KvError.h"
@@ -35,6 +36,11 @@ const TAddCase kAddCases[] = {
     {"infinite coordinate", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, false, 0},
     {"area below tolerance", {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}}, false, 0},
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TAddCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class AddContourTest : public ::testing::TestWithParam<TAddCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/CaseName.h"
 
 namespace kv {
@@ -26,6 +28,11 @@ const TMergeCase kMergeCases[] = {
     {"stretch of no length vanishes", {1.0}, {1.0, -1.0, 1.0}, {1.0}},
     {"two wraps leave their common gap", {-1.0, 2.0, -3.0}, {-1.0, 1.0, -2.5}, {-1.0, 2.0, -2.5}},
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TMergeCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class MergeMaskTest : public ::testing::TestWithParam<TMergeCase> {};
 

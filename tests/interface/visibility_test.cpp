@@ -1,6 +1,7 @@
 // Hidden-line results of small scenes under a parallel projection onto the x, y plane with the
 // viewer out at +z. Faces wound clockwise in x, y (y up) face the viewer while ClockWise is true.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ void AddAll(Buffer &b, const std::vector<Poly> &polys) {
     ASSERT_EQ(r, static_cast<int32_t>(k));
   }
   KVSDSetChanging(b.h(), 0);
+}
+
+// Shows a row by its name in test listings.
+void PrintTo(const SceneCase &row, std::ostream *os) {
+  *os << row.name;
 }
 
 class Scenes : public ::testing::TestWithParam<SceneCase> {};
