@@ -1,0 +1,294 @@
+// The contour text format: the parser of one block, the rule that groups lines into blocks, and
+// the loader that feeds a file's blocks to a math buffer. Also the client's message hook.
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "_KVUtils.h"
+
+namespace {
+
+const char *const kFormatError = "String format Error";
+
+// ---- Messages ----
+
+void DefaultMessage(const std::string &text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::atomic<TMessageHook> gMessageHook{nullptr};
+
+// ---- Lines of a block text (joined with CR LF) ----
+
+// 1-based number of the line that holds position pos of text.
+int32_t LineAt(std::string_view text, size_t pos) {
+  int32_t line = 1;
+  for (size_t k = text.find("\r\n"); k != std::string_view::npos && k < pos; k = text.find("\r\n", k + 2))
+    ++line;
+  return line;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// 1-based number of the first line of text that is not blank; 1 when there is none.
+int32_t FirstNonBlankLine(std::string_view text) {
+  int32_t line = 1;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!IsBlank(text.substr(start, end - start))) return line;
+    start = end + 2;
+    ++line;
+  }
+  return 1;
+}
+
+// ---- Point lines ----
+
+// Splits at separator into at most maxFields fields; the spaces directly after each separator are
+// skipped. The last field holds the rest of the text.
+std::vector<std::string_view> SplitFields(std::string_view text, char separator, size_t maxFields) {
+  std::vector<std::string_view> fields;
+  size_t k;
+  while (fields.size() + 1 < maxFields && (k = text.find(separator)) != std::string_view::npos) {
+    fields.push_back(text.substr(0, k));
+    text.remove_prefix(k + 1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  fields.push_back(text);
+  return fields;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Converts one field with '.' as decimal separator, never consulting the locale. The syntax:
+// optional spaces, optional sign, digits with an optional fraction (at least one digit in all),
+// optional exponent "e"/"E" with optional sign and digits, and nothing after it. An empty field
+// gives 0. Returns false for anything else, and for a value beyond the range of a double.
+bool ParseNumber(std::string_view field, double &value) {
+  size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i == field.size()) {
+    value = 0.0;
+    return true;
+  }
+  size_t start = i;
+  if (field[i] == '+')
+    start = ++i;  // from_chars takes no '+'
+  else if (field[i] == '-')
+    ++i;
+  size_t digits = 0;
+  while (i < field.size() && IsDigit(field[i])) ++i, ++digits;
+  if (i < field.size() && field[i] == '.') {
+    ++i;
+    while (i < field.size() && IsDigit(field[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+    ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < field.size() && IsDigit(field[i])) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != field.size()) return false;
+  double v = 0.0;
+  const char *first = field.data() + start;
+  const char *last = field.data() + field.size();
+  const std::from_chars_result r = std::from_chars(first, last, v);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  value = v;
+  return true;
+}
+
+// One point line (leading spaces already removed): the first three fields as x, y, z.
+TXyz ParsePointLine(std::string_view text, bool strict, int32_t line) {
+  if (strict) {
+    size_t separators = 0;
+    for (char c : text) separators += c == '/';
+    if (separators > 2) throw EContourFormatError("point line with more than 3 fields", line);
+  }
+  const std::vector<std::string_view> fields = SplitFields(text, '/', 6);
+  double xyz[3] = {0.0, 0.0, 0.0};
+  for (size_t k = 0; k < 3 && k < fields.size(); ++k) {
+    if (ParseNumber(fields[k], xyz[k])) continue;
+    xyz[k] = 0.0;
+    if (!strict) continue;
+    if (fields[k].find('{') != std::string_view::npos)
+      throw EContourFormatError("unexpected \"{\" inside a block (is the \"}\" before it missing?)", line);
+    throw EContourFormatError("malformed number \"" + std::string(fields[k]) + "\"", line);
+  }
+  return TXyz{xyz[0], xyz[1], xyz[2]};
+}
+
+// Reads a whole file; throws EVislinError when it cannot be opened or read.
+std::string ReadFile(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    throw EVislinError("Cannot open file \"" + fileName + "\": " + std::generic_category().message(err));
+  }
+  std::string data;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    data.append(chunk, static_cast<size_t>(in.gcount()));
+  if (in.bad()) throw EVislinError("Cannot read file \"" + fileName + "\"");
+  return data;
+}
+
+// Keeps a math buffer's change bracket open for its lifetime.
+class TChangeBracket {
+ public:
+  explicit TChangeBracket(int32_t handle) : handle_(handle) {
+    KVSDSetChanging(handle_, -1);
+    const char *text = KVLastError();
+    if (text && *text) throw EVislinError(text);
+  }
+  ~TChangeBracket() { KVSDSetChanging(handle_, 0); }
+  TChangeBracket(const TChangeBracket &) = delete;
+  TChangeBracket &operator=(const TChangeBracket &) = delete;
+
+ private:
+  int32_t handle_;
+};
+
+}  // namespace
+
+TMessageHook SetMessageHook(TMessageHook hook) {
+  TMessageHook old = gMessageHook.exchange(hook);
+  return old ? old : DefaultMessage;
+}
+
+void ShowMessage(const std::string &text) {
+  TMessageHook hook = gMessageHook.load();
+  (hook ? hook : DefaultMessage)(text);
+}
+
+void ParseContour(const std::string &text, TxyzArray &points) {
+  ParseContour(text, points, false);
+}
+
+void ParseContour(const std::string &text, TxyzArray &points, bool strict) {
+  points.clear();
+  const size_t open = text.find('{');
+  if (open == std::string::npos)
+    throw EContourFormatError(strict ? "block without \"{\"" : kFormatError, FirstNonBlankLine(text));
+  const int32_t openLine = LineAt(text, open);
+  if (strict) {
+    const size_t close = text.find('}');
+    if (close < open)
+      throw EContourFormatError("block without \"{\" before its \"}\"", FirstNonBlankLine(text));
+  }
+  std::string_view rest(text);
+  rest.remove_prefix(open + 1);
+  int32_t line = openLine;
+  bool closed = false;
+  for (size_t eol = rest.find("\r\n"); eol != std::string_view::npos; eol = rest.find("\r\n")) {
+    std::string_view point = rest.substr(0, eol);
+    const size_t close = point.find('}');
+    if (close != std::string_view::npos) {
+      point = point.substr(0, close);
+      closed = true;
+    }
+    while (!point.empty() && point.front() == ' ') point.remove_prefix(1);
+    if (!point.empty()) points.push_back(ParsePointLine(point, strict, line));
+    rest.remove_prefix(eol + 2);
+    ++line;
+  }
+  if (!closed && rest.find('}') == std::string_view::npos)
+    throw EContourFormatError(strict ? "unterminated block: no \"}\" after its \"{\"" : kFormatError,
+                              openLine);
+}
+
+void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock, bool strict) {
+  std::string text;                // the block so far, each line followed by CR LF
+  std::vector<int32_t> textLines;  // the list's line number of each line of text
+  bool hole = false;
+  int32_t number = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    const int32_t lineNo = static_cast<int32_t>(i + 1);
+    std::string upper = line;
+    for (char &c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper == "HOLE") {
+      hole = true;
+      continue;
+    }
+    text += line;
+    text += "\r\n";
+    textLines.push_back(lineNo);
+    if (line.find('}') == std::string::npos) continue;
+
+    TContourBlock block;
+    block.number = ++number;
+    block.hole = hole;
+    block.lastLine = lineNo;
+    const size_t open = text.find('{');
+    block.firstLine = textLines[open == std::string::npos ? 0 : static_cast<size_t>(LineAt(text, open) - 1)];
+    try {
+      ParseContour(text, block.points, strict);
+    } catch (const EContourFormatError &e) {
+      const bool inText = e.line() >= 1 && static_cast<size_t>(e.line()) <= textLines.size();
+      throw EContourFormatError(e.what(), inText ? textLines[static_cast<size_t>(e.line() - 1)] : lineNo);
+    }
+    text.clear();
+    textLines.clear();
+    hole = false;
+    onBlock(block);
+  }
+  if (!strict) return;
+  for (int32_t lineNo : textLines)
+    if (!IsBlank(lines[static_cast<size_t>(lineNo - 1)]))
+      throw EContourFormatError("unterminated block: no \"}\" follows", lineNo);
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text);
+      break;
+    }
+    lines.emplace_back(text.substr(0, end));
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+  return lines;
+}
+
+int32_t AddContourGuarded(int32_t handle, const TxyzArray &points) {
+  try {
+    return SDAddContour(handle, points);
+  } catch (const std::exception &e) {
+    ShowMessage(e.what());
+    return -1;
+  }
+}
+
+void LoadContourFile(int32_t handle, const std::string &fileName, bool isOpenGL) {
+  if (isOpenGL) throw EVislinError("OpenGL buffers are not supported yet");
+  KVSDClear(handle);
+  const char *text = KVLastError();
+  if (text && *text) throw EVislinError(text);
+  // Closed again on every way out of this function, so that the buffer never stays in a batch.
+  TChangeBracket bracket(handle);
+  const std::vector<std::string> lines = SplitTextLines(ReadFile(fileName));
+  ContourLines(lines, [handle](const TContourBlock &block) {
+    if (block.hole) {
+      SDAddHole(handle, block.points);
+    } else {
+      AddContourGuarded(handle, block.points);
+    }
+  });
+}

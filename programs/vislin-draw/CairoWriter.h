@@ -1,0 +1,21 @@
+// PNG and PDF output through cairo, with the page layout, colors, stroke widths and dashes of the
+// SVG output.
+#pragma once
+
+#include <string>
+
+#include "Drawing.h"
+
+namespace vd {
+
+// The drawing as a PNG file's bytes: an antialiased image on a white background, style.dpi pixels
+// per inch, so round(page width in inches * dpi) pixels wide (at least one pixel each way).
+// Throws std::runtime_error for an invalid style or when cairo fails (an image beyond cairo's size
+// limit, out of memory), with cairo's reason.
+std::string RenderPng(const TDrawing &drawing, const TStyle &style);
+
+// The drawing as a one-page PDF file's bytes, the page size in points taken from the layout in
+// mm, style.title as the document title. Throws std::runtime_error like RenderPng.
+std::string RenderPdf(const TDrawing &drawing, const TStyle &style);
+
+}  // namespace vd

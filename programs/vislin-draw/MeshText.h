@@ -1,0 +1,100 @@
+// Text scanning shared by the mesh readers (OBJ and ASCII STL): lines, whitespace-separated tokens
+// and numbers, all over a string_view of the whole file without copying.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace vd {
+
+// Splits text into lines. A line ends at '\n'; a '\r' before it is dropped. A UTF-8 byte-order mark
+// at the start of the text is skipped.
+class TLineReader {
+ public:
+  explicit TLineReader(std::string_view data) : data_(data) {
+    if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+  }
+
+  // The next line (without its end) and true, or false at the end of the text.
+  bool Next(std::string_view &line) {
+    if (pos_ >= data_.size()) return false;
+    size_t end = data_.find('\n', pos_);
+    if (end == std::string_view::npos) end = data_.size();
+    line = data_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = end + 1;
+    ++lineNumber_;
+    return true;
+  }
+
+  // 1-based number of the line last returned by Next (0 before the first).
+  int32_t LineNumber() const { return lineNumber_; }
+
+ private:
+  std::string_view data_;
+  size_t pos_ = 0;
+  int32_t lineNumber_ = 0;
+};
+
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The next whitespace-separated token of text at or after pos, advancing pos past it; empty when
+// only whitespace is left.
+inline std::string_view NextToken(std::string_view text, size_t &pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  const size_t start = pos;
+  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+enum class TNumberStatus { kOk, kMalformed, kNonFinite };
+
+// Reads the whole token as a decimal floating-point number (an optional sign, '+' included, and an
+// optional exponent). A value too small for a double reads as 0 (or the nearest subnormal); "nan",
+// "inf" and values too large for a double are kNonFinite.
+inline TNumberStatus ParseDouble(std::string_view token, double &value) {
+  const char *first = token.data();
+  const char *last = first + token.size();
+  // from_chars takes no leading '+'.
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ptr != last || first == last) return TNumberStatus::kMalformed;
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow or underflow; strtod tells which (HUGE_VAL or a tiny value). The token is known to be
+    // a well-formed number, so this rare path needs no further checks.
+    const std::string copy(first, last);
+    value = std::strtod(copy.c_str(), nullptr);
+  } else if (ec != std::errc()) {
+    return TNumberStatus::kMalformed;
+  }
+  return std::isfinite(value) ? TNumberStatus::kOk : TNumberStatus::kNonFinite;
+}
+
+// Reads the whole token as a decimal integer with an optional sign ('+' included). False when the
+// token is no integer or does not fit into 64 bits.
+inline bool ParseInteger(std::string_view token, int64_t &value) {
+  const char *first = token.data();
+  const char *last = first + token.size();
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+// "'token'" for messages: shortened when long and with '?' for control characters, since the token
+// may come from a binary file read as text.
+inline std::string Quoted(std::string_view token) {
+  constexpr size_t kMaxShown = 40;
+  std::string s = "'";
+  for (const char c : token.substr(0, kMaxShown))
+    s += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  if (token.size() > kMaxShown) s += "...";
+  return s + "'";
+}
+
+}  // namespace vd

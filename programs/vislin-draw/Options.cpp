@@ -1,0 +1,271 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace vd {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A finite number in '.' notation, or TUsageError naming the option.
+double Number(const std::string &option, const std::string &text) {
+  const char *first = text.data();
+  const char *last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  double v = 0;
+  auto res = std::from_chars(first, last, v);
+  if (text.empty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
+    throw TUsageError(option + ": '" + text + "' is not a number");
+  return v;
+}
+
+double PositiveNumber(const std::string &option, const std::string &text) {
+  double v = Number(option, text);
+  if (!(v > 0)) throw TUsageError(option + ": must be greater than 0, not " + text);
+  return v;
+}
+
+std::vector<std::string> Split(const std::string &text, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    size_t at = text.find(sep, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+TXyz Vector(const std::string &option, const std::string &text) {
+  std::vector<std::string> parts = Split(text, ',');
+  if (parts.size() != 3) throw TUsageError(option + ": expected X,Y,Z, not '" + text + "'");
+  TXyz v{Number(option, parts[0]), Number(option, parts[1]), Number(option, parts[2])};
+  if (v.x == 0 && v.y == 0 && v.z == 0) throw TUsageError(option + ": the vector must not be zero");
+  return v;
+}
+
+std::vector<std::pair<char, double>> Rotations(const std::string &text) {
+  std::vector<std::pair<char, double>> turns;
+  for (const std::string &part : Split(text, ',')) {
+    std::string p = Lower(part);
+    if (p.size() < 3 || p[1] != ':' || (p[0] != 'x' && p[0] != 'y' && p[0] != 'z'))
+      throw TUsageError("--rotate: expected AXIS:DEGREES with AXIS x, y or z, not '" + part + "'");
+    turns.emplace_back(p[0], Number("--rotate", p.substr(2)));
+  }
+  return turns;
+}
+
+std::string Color(const std::string &option, const std::string &text) {
+  bool ok = text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), [](char c) {
+              return std::isxdigit(static_cast<unsigned char>(c));
+            });
+  if (!ok) throw TUsageError(option + ": expected a colour #rrggbb, not '" + text + "'");
+  return Lower(text);
+}
+
+}  // namespace
+
+TInputFormat FormatOfPath(const std::string &path) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return TInputFormat::kAuto;
+  std::string ext = Lower(path.substr(dot + 1));
+  if (ext == "arr") return TInputFormat::kArr;
+  if (ext == "obj") return TInputFormat::kObj;
+  if (ext == "stl") return TInputFormat::kStl;
+  return TInputFormat::kAuto;
+}
+
+TOptions ParseOptions(int argc, const char *const *argv) {
+  TOptions o;
+  std::vector<std::string> positional;
+  bool onlyPositional = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool hasInlineValue = false;
+    if (!onlyPositional && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+      hasInlineValue = true;
+    }
+    // The value of an option that takes one: inline after '=' or the next argument.
+    auto next = [&]() -> std::string {
+      if (hasInlineValue) return value;
+      if (i + 1 >= argc) throw TUsageError(arg + ": a value is missing");
+      return argv[++i];
+    };
+    if (onlyPositional || arg == "-" || arg.empty() || arg[0] != '-') {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      onlyPositional = true;
+    } else if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "-o" || arg == "--output") {
+      o.output = next();
+    } else if (arg == "--format") {
+      std::string f = Lower(next());
+      if (f == "arr")
+        o.format = TInputFormat::kArr;
+      else if (f == "obj")
+        o.format = TInputFormat::kObj;
+      else if (f == "stl")
+        o.format = TInputFormat::kStl;
+      else
+        throw TUsageError("--format: expected arr, obj or stl, not '" + f + "'");
+    } else if (arg == "--rotate") {
+      std::vector<std::pair<char, double>> turns = Rotations(next());
+      o.rotations.insert(o.rotations.end(), turns.begin(), turns.end());
+    } else if (arg == "--view-dir") {
+      o.viewDir = Vector(arg, next());
+      o.viewDirGiven = true;
+    } else if (arg == "--up") {
+      o.up = Vector(arg, next());
+      o.upGiven = true;
+    } else if (arg == "--clockwise") {
+      o.winding = TWinding::kClockwise;
+    } else if (arg == "--counter-clockwise") {
+      o.winding = TWinding::kCounterClockwise;
+    } else if (arg == "--perspective") {
+      o.perspective = PositiveNumber(arg, next());
+    } else if (arg == "--edges") {
+      std::string e = Lower(next());
+      if (e == "all")
+        o.edges = TEdgeMode::kAll;
+      else if (e == "feature")
+        o.edges = TEdgeMode::kFeature;
+      else
+        throw TUsageError("--edges: expected all or feature, not '" + e + "'");
+    } else if (arg == "--crease") {
+      o.creaseDeg = Number(arg, next());
+      if (o.creaseDeg < 0 || o.creaseDeg > 180) throw TUsageError("--crease: expected degrees from 0 to 180");
+    } else if (arg == "--hidden") {
+      o.style.showHidden = true;
+    } else if (arg == "--width") {
+      o.style.widthMm = PositiveNumber(arg, next());
+    } else if (arg == "--margin") {
+      o.style.marginMm = Number(arg, next());
+      if (o.style.marginMm < 0) throw TUsageError("--margin: must not be negative");
+    } else if (arg == "--stroke") {
+      o.style.visibleStrokeMm = PositiveNumber(arg, next());
+    } else if (arg == "--hidden-stroke") {
+      o.style.hiddenStrokeMm = PositiveNumber(arg, next());
+    } else if (arg == "--color") {
+      o.style.visibleColor = Color(arg, next());
+    } else if (arg == "--hidden-color") {
+      o.style.hiddenColor = Color(arg, next());
+    } else if (arg == "--solid-hidden") {
+      o.style.dashHidden = false;
+    } else if (arg == "--dpi") {
+      o.style.dpi = PositiveNumber(arg, next());
+    } else if (arg == "--stats") {
+      o.stats = true;
+    } else if (arg == "--masks") {
+      o.masksFile = next();
+    } else if (arg == "--no-progress") {
+      o.progress = false;
+    } else {
+      throw TUsageError("unknown option '" + arg + "' (see --help)");
+    }
+    if (hasInlineValue &&
+        !(arg == "-o" || arg == "--output" || arg == "--format" || arg == "--rotate" || arg == "--view-dir" ||
+          arg == "--up" || arg == "--perspective" || arg == "--edges" || arg == "--crease" ||
+          arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
+          arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks"))
+      throw TUsageError(arg + " takes no value");
+  }
+  if (o.help || o.version) return o;
+  if (positional.empty()) throw TUsageError("no input file (see --help)");
+  if (positional.size() > 1) throw TUsageError("more than one input file: '" + positional[1] + "'");
+  o.input = positional[0];
+  if (o.viewDirGiven && !o.rotations.empty()) throw TUsageError("--rotate and --view-dir exclude each other");
+  if (o.upGiven && !o.viewDirGiven) throw TUsageError("--up needs --view-dir");
+  if (o.output.empty() && o.masksFile.empty() && !o.stats)
+    throw TUsageError(
+        "nothing to do: give -o FILE (.svg, .png, .pdf, or - for SVG on standard output), --masks or "
+        "--stats");
+  if (o.format == TInputFormat::kAuto) {
+    if (o.input == "-") throw TUsageError("reading standard input needs --format arr, obj or stl");
+    o.format = FormatOfPath(o.input);
+    if (o.format == TInputFormat::kAuto)
+      throw TUsageError("cannot tell the format of '" + o.input +
+                        "' by its extension: use --format arr, obj or stl");
+  }
+  return o;
+}
+
+std::string HelpText() {
+  return R"(Usage: vislin-draw INPUT [options]
+
+Turns a 3D scene into a hidden-line drawing: the edges of its faces, with the stretches hidden
+behind other faces removed (or drawn dashed with --hidden).
+
+Input (by extension, or --format for standard input given as -):
+  .arr   contour text format: blocks "{x/y/z ... }", a line "HOLE" before a block makes it a hole
+  .obj   Wavefront OBJ: v and f lines (polygon faces, negative indices, v/vt/vn forms);
+         faces that are not planar are split into triangles; other statements are ignored
+  .stl   STL, binary or ASCII
+  --format arr|obj|stl      read INPUT in this format (needed for standard input)
+
+Output:
+  -o, --output FILE         .svg, .png or .pdf (by extension); - writes SVG to standard output.
+                            The file is written completely or not at all.
+  --hidden                  also draw hidden lines (dashed and lighter, in their own SVG layer)
+  --width MM                page width in millimetres (default 180); the height follows the drawing
+  --margin MM               free border around the drawing (default 5)
+  --stroke MM               width of visible lines (default 0.35)
+  --hidden-stroke MM        width of hidden lines (default 0.18)
+  --color #RRGGBB           colour of visible lines (default #000000)
+  --hidden-color #RRGGBB    colour of hidden lines (default #999999)
+  --solid-hidden            draw hidden lines solid instead of dashed
+  --dpi N                   resolution of PNG output (default 150)
+  --masks FILE              write each polygon's visibility mask as text, one line per polygon:
+                            "index m0 t1 t2 ...": m0 is +1 (visible at the start) or -1, each t a
+                            position (edge index + fraction) where visibility flips
+  --stats                   print polygons read and accepted, faces facing the viewer, times and
+                            the visible and hidden line length (on standard error)
+
+View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
+  --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given
+                            (--rotate z:45,x:45,y:45 is the default view)
+  --view-dir X,Y,Z          look in this direction; --up X,Y,Z is the direction shown upwards
+                            (default: the z axis, or the y axis when looking along z)
+  --perspective DIST        central projection with the eye DIST units (of the input) from the
+                            scene's centre, along the viewing axis; default: parallel projection
+  --clockwise               faces whose outline runs clockwise on the page face the viewer
+  --counter-clockwise       counter-clockwise faces face the viewer (the default for every format:
+                            OBJ and STL faces run counter-clockwise seen from outside)
+
+Edges:
+  --edges all               draw every polygon outline (default for .arr)
+  --edges feature           draw what a draughtsman would: boundary edges, silhouettes and creases
+                            (default for .obj and .stl); every face still hides what lies behind it
+  --crease DEG              with --edges feature: smallest angle between neighbouring faces that
+                            makes their common edge a crease (default 30)
+
+Other:
+  --no-progress             no progress bar (it is shown on a terminal for long computations)
+  -h, --help                this text
+  --version                 the program's version
+
+Ctrl-C stops a computation; nothing is written then.
+Exit status: 0 done, 1 bad input or failed output, 2 bad command line, 130 interrupted.
+
+Examples:
+  vislin-draw examples/demo.arr -o demo.svg
+  vislin-draw part.stl --hidden --width 250 -o part.pdf
+  vislin-draw torus.obj --rotate x:-60,z:30 --perspective 12 -o torus.png --dpi 300
+  vislin-draw scene.obj --view-dir -1,-1,-1 --up 0,0,1 --crease 45 -o - > scene.svg
+  cat model.stl | vislin-draw - --format stl --stats --masks masks.txt
+)";
+}
+
+}  // namespace vd

@@ -1,0 +1,165 @@
+#include "OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "CairoWriter.h"
+#include "SvgWriter.h"
+
+namespace vd {
+namespace {
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+std::string Render(const TDrawing &drawing, const TStyle &style, TOutputFormat format) {
+  switch (format) {
+    case TOutputFormat::kPng:
+      return RenderPng(drawing, style);
+    case TOutputFormat::kPdf:
+      return RenderPdf(drawing, style);
+    case TOutputFormat::kSvg:
+      break;
+  }
+  return RenderSvg(drawing, style);
+}
+
+// Permission bits a newly created file gets: 0666 less the process's umask. umask() can only be
+// read by setting it, so the brief change is serialised.
+mode_t NewFileMode() {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes all bytes to fd, resuming after interruptions and short writes; false with errno set on
+// failure.
+bool WriteAll(int fd, const std::string &bytes) {
+  const char *p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A temporary file that is closed and removed unless it was renamed into place.
+class TTempFile {
+ public:
+  TTempFile(const std::string &path, const std::string &target) : path_(path) {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0)
+      throw std::runtime_error("cannot write '" + target +
+                               "': cannot create a temporary file there: " + Reason(errno));
+    path_.assign(name.data());
+  }
+  TTempFile(const TTempFile &) = delete;
+  TTempFile &operator=(const TTempFile &) = delete;
+  ~TTempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  const std::string &path() const { return path_; }
+  // Closes the file; false with errno set when the close reports a failed write.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+  // After a successful rename the file is no longer ours to remove.
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+bool IsCancelled(const std::function<bool()> &cancelled) {
+  return cancelled && cancelled();
+}
+
+}  // namespace
+
+TOutputFormat FormatForPath(const std::string &path) {
+  if (path == "-") return TOutputFormat::kSvg;
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    std::string extension = path.substr(dot + 1);
+    for (char &c : extension)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == "svg") return TOutputFormat::kSvg;
+    if (extension == "png") return TOutputFormat::kPng;
+    if (extension == "pdf") return TOutputFormat::kPdf;
+  }
+  throw std::runtime_error("unknown output format for '" + path + "': use .svg, .png or .pdf");
+}
+
+void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
+                  const std::function<bool()> &cancelled) {
+  if (IsCancelled(cancelled)) return;
+  std::string bytes;
+  try {
+    bytes = Render(drawing, style, format);
+  } catch (const std::runtime_error &e) {
+    throw std::runtime_error("cannot write '" + path + "': " + e.what());
+  }
+  WriteTextFile(path, bytes, cancelled);
+}
+
+void WriteTextFile(const std::string &path, const std::string &text, const std::function<bool()> &cancelled) {
+  if (IsCancelled(cancelled)) return;
+  if (path == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      throw std::runtime_error("cannot write to standard output: " + Reason(errno));
+    return;
+  }
+
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) throw std::runtime_error("cannot write '" + path + "': the path names a directory");
+
+  struct stat existing;
+  const mode_t mode = stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                          ? existing.st_mode & 0777
+                          : NewFileMode();
+
+  // The temporary name stays within the usual 255-byte limit of a file name.
+  TTempFile temp(directory + "." + name.substr(0, 200) + ".XXXXXX", path);
+  if (fchmod(temp.fd(), mode) != 0 || !WriteAll(temp.fd(), text) || fsync(temp.fd()) != 0 || !temp.Close())
+    throw std::runtime_error("cannot write '" + path + "': " + Reason(errno));
+  if (IsCancelled(cancelled)) return;
+  if (rename(temp.path().c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot write '" + path + "': " + Reason(errno));
+  temp.Release();
+
+  // Make the rename itself durable; the new file is in place whatever this reports.
+  const int directoryFd =
+      open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd >= 0) {
+    fsync(directoryFd);
+    close(directoryFd);
+  }
+}
+
+}  // namespace vd

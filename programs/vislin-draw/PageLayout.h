@@ -1,0 +1,77 @@
+// Page geometry shared by every output format, so that SVG, PNG and PDF place each line at the same
+// spot: the drawing is scaled to the page width minus the margins, the page height follows the
+// drawing's proportions, and y is flipped (page coordinates run in millimetres from the top left).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Drawing.h"
+
+namespace vd {
+
+// Dash pattern of hidden lines on the page: drawn length, then gap.
+constexpr double kDashOnMm = 1.2;
+constexpr double kDashOffMm = 0.8;
+// No page side is shorter than this.
+constexpr double kMinPageMm = 1.0;
+// A drawing taller than this many times its width is drawn narrower than the page, so that
+// very thin drawings do not give absurdly tall pages.
+constexpr double kMaxAspect = 10.0;
+constexpr double kMmPerInch = 25.4;
+constexpr double kPointsPerInch = 72.0;
+
+struct TPageLayout {
+  double pageWidthMm = 0;
+  double pageHeightMm = 0;
+  double mmPerUnit = 1;  // drawing units to millimetres
+  // Page position of a drawing point: x = offsetXMm + (p.x - originX) * mmPerUnit,
+  // y = offsetYMm + (originY - p.y) * mmPerUnit.
+  double originX = 0, originY = 0;
+  double offsetXMm = 0, offsetYMm = 0;
+
+  TXY ToPage(const TXY &p) const {
+    return {offsetXMm + (p.x - originX) * mmPerUnit, offsetYMm + (originY - p.y) * mmPerUnit};
+  }
+};
+
+// Lays out the page for the drawing: the bounding box of the visible lines (and of the hidden ones
+// when style.showHidden) fills the page width less twice the margin; the page height is the
+// scaled box height plus twice the margin. Drawings taller than kMaxAspect times their width,
+// single points and empty drawings are centred horizontally (an empty drawing gives a page
+// 2 * margin high). Non-finite points are ignored. Throws std::runtime_error when the style's
+// width or margin leaves no room for a drawing.
+TPageLayout MakePageLayout(const TDrawing &drawing, const TStyle &style);
+
+// An sRGB color with channels 0..255.
+struct TRgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+// Parses "#rrggbb" (hex digits in either case). Throws std::runtime_error naming the text
+// otherwise.
+TRgb ParseColor(const std::string &text);
+// "#rrggbb" in lower case.
+std::string FormatColor(const TRgb &color);
+
+// Calls visit(first, count) for each run of at least two consecutive finite points of the
+// polyline; a non-finite point splits the polyline.
+void ForEachFiniteRun(const TPolyline &line, const std::function<void(const TXY *, size_t)> &visit);
+
+// Appends value with at most four decimals, trailing zeros (and a bare '.') trimmed, '.' as the
+// decimal separator whatever the locale, and "0" for values that round to zero. Non-finite values
+// are written as "0".
+void AppendNumber(std::string &out, double value);
+std::string FormatNumber(double value);
+
+// text as valid UTF-8 holding only characters XML 1.0 allows: each byte of an invalid sequence and
+// each control character other than tab, line feed and carriage return becomes U+FFFD.
+std::string CleanText(const std::string &text);
+
+// Checks the stroke widths and dpi of the style: finite, stroke widths >= 0, dpi > 0. Throws
+// std::runtime_error otherwise.
+void CheckStyle(const TStyle &style);
+
+}  // namespace vd

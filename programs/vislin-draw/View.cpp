@@ -1,0 +1,170 @@
+#include "View.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "_KVUtils.h"
+
+namespace vd {
+namespace {
+
+double Dot(const TXyz &a, const TXyz &b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+TXyz Sub(const TXyz &a, const TXyz &b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+TXyz Add(const TXyz &a, const TXyz &b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+TXyz Scale(const TXyz &a, double s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+TXyz Cross(const TXyz &a, const TXyz &b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const TXyz &a) {
+  return std::sqrt(Dot(a, a));
+}
+TXyz Unit(const TXyz &a) {
+  double l = Length(a);
+  return l > 0 ? Scale(a, 1 / l) : a;
+}
+
+const TXyzBase kIdentityBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// Turns base about a world axis the way the demonstration programs turn their view.
+TXyzBase Turn(const TXyzBase &base, char axis, double radians) {
+  int index = axis == 'z' ? 0 : (axis == 'x' ? 1 : 2);
+  return TransformBase(AxisRotationMatrix(index, radians), base);
+}
+
+// The view in use by the callbacks (the tool computes one drawing at a time).
+const TView *gView = nullptr;
+
+void CbProject(int32_t, const TXyz *p, TXY *q) {
+  *q = gView->Project(*p);
+}
+
+// Signed distance of p from the plane (q, n) along the line of sight through p: positive when p
+// lies between the viewer and the plane.
+double CbDistance(int32_t, const TXyz *p, const TXyz *q, const TXyz *n) {
+  const TView &v = *gView;
+  if (v.eyeDistance == 0) {
+    // Parallel: the line p + t * ZAxis meets the plane at t; a plane towards the viewer hides p.
+    double dn = Dot(v.frame.ZAxis, *n);
+    if (std::fabs(dn) < 1e-12) return 0;
+    return -Dot(Sub(*q, *p), *n) / dn;
+  }
+  // Perspective: the ray from the eye through p meets the plane at eye + t * (p - eye).
+  TXyz ray = Sub(*p, v.eye);
+  double dn = Dot(ray, *n);
+  double len = Length(ray);
+  if (std::fabs(dn) < 1e-12 * len) return 0;
+  double t = Dot(Sub(*q, v.eye), *n) / dn;
+  // A plane met behind the eye does not lie on the way to p.
+  return t > 0 ? (t - 1) * len : len;
+}
+
+// The 3D point of the edge a-b that projects to the fraction t of the projected edge: depth is
+// not linear along a projected edge, its reciprocal is.
+void CbInterpolate(int32_t, const TXyz *a, const TXyz *b, double t, TXyz *r) {
+  const TView &v = *gView;
+  double s = t;
+  if (v.eyeDistance != 0) {
+    double wa = v.DepthFromEye(*a), wb = v.DepthFromEye(*b);
+    double den = (1 - t) * wb + t * wa;
+    if (den > 0) s = t * wa / den;
+  }
+  *r = Add(*a, Scale(Sub(*b, *a), s));
+}
+
+}  // namespace
+
+TXyz TView::ToEngine(const TXyz &p) const {
+  return Scale(Sub(p, center), scale);
+}
+
+double TView::DepthFromEye(const TXyz &p) const {
+  return -Dot(Sub(p, eye), frame.ZAxis);
+}
+
+TXY TView::Project(const TXyz &p) const {
+  TXY q{Dot(p, frame.XAxis), Dot(p, frame.YAxis)};
+  if (eyeDistance != 0) {
+    double k = eyeDistance / DepthFromEye(p);
+    q.x *= k;
+    q.y *= k;
+  }
+  return q;
+}
+
+TXyzBase ViewFrame(const TOptions &options) {
+  if (options.viewDirGiven) {
+    TXyzBase b = kIdentityBase;
+    b.ZAxis = Unit(Scale(options.viewDir, -1));
+    TXyz up = options.up;
+    if (!options.upGiven && std::fabs(Dot(Unit(up), b.ZAxis)) > 0.999) up = {0, 1, 0};
+    TXyz y = Sub(up, Scale(b.ZAxis, Dot(up, b.ZAxis)));
+    if (Length(y) < 1e-9 * Length(up)) throw TUsageError("--up must not be parallel to --view-dir");
+    b.YAxis = Unit(y);
+    b.XAxis = Cross(b.YAxis, b.ZAxis);
+    return b;
+  }
+  TXyzBase b = kIdentityBase;
+  if (options.rotations.empty()) {
+    // The demonstration programs' start view: a quarter of pi about z, then x, then y.
+    for (char axis : {'z', 'x', 'y'}) b = Turn(b, axis, M_PI / 4);
+  } else {
+    for (const auto &turn : options.rotations) b = Turn(b, turn.first, turn.second * M_PI / 180);
+  }
+  return b;
+}
+
+TView MakeView(const TOptions &options, const TScene &scene) {
+  TView v;
+  v.frame = ViewFrame(options);
+  if (!scene.vertices.empty() || !scene.polygons.empty()) {
+    TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const TScenePolygon &poly : scene.polygons) {
+      for (const TXyz &p : poly.points) {
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+      }
+    }
+    if (lo.x <= hi.x) {
+      v.center = Scale(Add(lo, hi), 0.5);
+      double radius = Length(Sub(hi, lo)) / 2;
+      v.scale = radius > 0 ? kSceneRadius / radius : 1;
+    }
+  }
+  v.frame.Origin = {0, 0, 0};
+  if (options.perspective > 0) {
+    v.eyeDistance = options.perspective * v.scale;
+    v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
+    // Every point must lie in front of the eye, with room to spare.
+    for (const TScenePolygon &poly : scene.polygons) {
+      for (const TXyz &p : poly.points) {
+        if (v.DepthFromEye(v.ToEngine(p)) < 1e-3 * v.eyeDistance)
+          throw std::runtime_error("--perspective " + std::to_string(options.perspective) +
+                                   ": the eye lies inside the scene; give a larger distance (the scene's "
+                                   "radius is " +
+                                   std::to_string(kSceneRadius / v.scale) + ")");
+      }
+    }
+  }
+  return v;
+}
+
+void InstallViewCallbacks(int32_t handle, const TView &view) {
+  gView = &view;
+  TKVSDData d;
+  _KVSDGetData(handle, &d);
+  d.Projection = CbProject;
+  d.Distance = CbDistance;
+  d.Interpolate = CbInterpolate;
+  _KVSDSetData(handle, &d);
+}
+
+}  // namespace vd

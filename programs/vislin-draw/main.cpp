@@ -1,0 +1,14 @@
+// vislin-draw: a scene file in, a hidden-line drawing out.
+#include <cstdio>
+#include <exception>
+
+#include "App.h"
+
+int main(int argc, char **argv) {
+  try {
+    return vd::RunApp(argc, argv);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "vislin-draw: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,125 @@
+// The contour format reader of vislin-draw: blocks to polygons with shared vertices, and strict
+// errors that name the file and the line.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ArrReader.h"
+#include "support/CaseName.h"
+
+namespace {
+
+// A square of side 2 with a square hole, and a second square sharing the edge x = 2.
+const char *const kSquares =
+    "{0.00/0.00/0.00\n"  // 1
+    "0.00/2.00/0.00\n"
+    "2.00/2.00/0.00\n"
+    "2.00/0.00/0.00\n"
+    "0.00/0.00/0.00\n"
+    "}\n"
+    "Hole\n"             // 7
+    "{0.67/0.67/0.00\n"  // 8
+    "1.33/0.67/0.00\n"
+    "1.33/1.33/0.00\n"
+    "0.67/1.33/0.00\n"
+    "0.67/0.67/0.00\n"
+    "}\n"
+    "\n"
+    "  {2/0/0\n"  // 15
+    "2/2/0\n"
+    "4/2/0\n"
+    "4/0/0}\n";
+
+std::string WithCrLf(const std::string &text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
+  for (const std::string &data : {std::string(kSquares), WithCrLf(kSquares)}) {
+    const vd::TScene s = vd::ReadArr(data, "squares.arr");
+    EXPECT_TRUE(s.counterClockwiseFront);
+    EXPECT_FALSE(s.meshFormat);
+    EXPECT_EQ(s.facesRead, 3);
+    ASSERT_EQ(s.polygons.size(), 3u);
+    const vd::TScenePolygon &outer = s.polygons[0], &hole = s.polygons[1], &right = s.polygons[2];
+    EXPECT_FALSE(outer.hole);
+    EXPECT_TRUE(hole.hole);
+    EXPECT_FALSE(right.hole);
+    // Closing points dropped; an open block keeps all its points.
+    EXPECT_EQ(outer.points.size(), 4u);
+    EXPECT_EQ(hole.points.size(), 4u);
+    EXPECT_EQ(right.points.size(), 4u);
+    EXPECT_EQ(hole.points[1].x, 1.33);
+    EXPECT_EQ(hole.points[1].y, 0.67);
+    EXPECT_EQ((std::vector<int32_t>{outer.line, hole.line, right.line}), (std::vector<int32_t>{1, 8, 15}));
+    EXPECT_EQ((std::vector<int32_t>{outer.face, hole.face, right.face}), (std::vector<int32_t>{1, 2, 3}));
+    for (const vd::TScenePolygon &p : s.polygons) {
+      EXPECT_EQ(p.vertexIds.size(), p.points.size());
+      EXPECT_EQ(p.internalEdge, std::vector<bool>(p.points.size(), false));
+      for (size_t k = 0; k < p.points.size(); ++k) {
+        const TXyz &v = s.vertices.at(static_cast<size_t>(p.vertexIds[k]));
+        EXPECT_TRUE(v.x == p.points[k].x && v.y == p.points[k].y && v.z == p.points[k].z);
+      }
+    }
+    // 4 + 4 + 2 new corners: the shared edge's ends (2, 2, 0) and (2, 0, 0) are one vertex each.
+    EXPECT_EQ(s.vertices.size(), 10u);
+    EXPECT_EQ(right.vertexIds[0], outer.vertexIds[3]);
+    EXPECT_EQ(right.vertexIds[1], outer.vertexIds[2]);
+  }
+}
+
+TEST(ReadArr, DegenerateBlocksAndIgnoredLinesAreNoErrors) {
+  const vd::TScene s = vd::ReadArr("{1/1/1}\n{}\nx{0/0/0\n1/0/0\n0/0/0}\n\nHOLE\n  \n", "d.arr");
+  ASSERT_EQ(s.polygons.size(), 3u);
+  EXPECT_EQ(s.facesRead, 3);
+  EXPECT_EQ(s.polygons[0].points.size(), 1u);  // a single point is not dropped as "closing"
+  EXPECT_TRUE(s.polygons[1].points.empty());
+  EXPECT_EQ(s.polygons[2].points.size(), 2u);
+  EXPECT_EQ(s.polygons[2].line, 3);
+  EXPECT_TRUE(vd::ReadArr("", "empty.arr").polygons.empty());
+}
+
+struct TArrErrorCase {
+  std::string name;
+  std::string data;
+  int32_t line;
+  std::string message;  // expected in the message after "file:line: "
+};
+
+void PrintTo(const TArrErrorCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class ReadArrErrors : public ::testing::TestWithParam<TArrErrorCase> {};
+
+TEST_P(ReadArrErrors, NameTheFileAndTheLine) {
+  const TArrErrorCase &c = GetParam();
+  try {
+    vd::ReadArr(c.data, "scene.arr");
+    FAIL() << "no error";
+  } catch (const vd::TReadError &e) {
+    EXPECT_EQ(e.file(), "scene.arr");
+    EXPECT_EQ(e.line(), c.line);
+    const std::string prefix = "scene.arr:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadArrErrors,
+    ::testing::Values(
+        TArrErrorCase{"malformed_number", "{0/0/0\r\n1/0/0\r\n0/1,5/0\r\n}\r\n", 3,
+                      "malformed number \"1,5\""},
+        TArrErrorCase{"more_than_three_fields", "{0/0/0\n1/0/0/0\n}\n", 2, "more than 3 fields"},
+        TArrErrorCase{"block_without_brace", "{0/0/0}\nHOLE\n\n1/1/1\n}\n", 4, "without \"{\""},
+        TArrErrorCase{"missing_closing_brace", "{0/0/0\n1/0/0\n{0/0/1\n1/0/1\n}\n", 3, "unexpected \"{\""},
+        TArrErrorCase{"unterminated_at_end_of_file", "{0/0/0}\n{1/1/1\n2/2/2\n", 2, "unterminated block"},
+        TArrErrorCase{"stray_line_after_last_block", "{0/0/0}\n\n0/0/1\n", 3, "unterminated block"}),
+    kvtest::CaseName<TArrErrorCase>);
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Planarity measure, tolerance and triangulation of mesh faces.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FaceSplit.h"
+#include "draw/mesh_checks.h"
+
+namespace {
+
+using vd::TScene;
+using vd::TScenePolygon;
+
+using mesh_checks::ExpectTiling;
+
+// An L-shaped hexagon, counter-clockwise seen from +z, with its reflex corner at point 2. Point 0
+// cannot see point 3, so a fan from point 0 would not cover it.
+std::vector<TXyz> LShape(double liftOfPoint1 = 0) {
+  return {{2, 0, 0}, {2, 1, liftOfPoint1}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}};
+}
+
+TEST(PlanarityTolerance, IsTwoBillionthsOfTheBoundingBoxDiagonal) {
+  EXPECT_EQ(vd::PlanarityTolerance({}), 0);
+  EXPECT_DOUBLE_EQ(vd::PlanarityTolerance({{1, 1, 1}, {4, 2, 13}, {2, 5, 1}}), 2e-9 * 13);
+}
+
+TEST(NewellNormal, IsTwiceTheVectorAreaOnTheCounterClockwiseSide) {
+  const TXyz n = vd::NewellNormal({{5, 5, 7}, {6, 5, 7}, {6, 6, 7}, {5, 6, 7}});
+  EXPECT_DOUBLE_EQ(n.x, 0);
+  EXPECT_DOUBLE_EQ(n.y, 0);
+  EXPECT_DOUBLE_EQ(n.z, 2);
+}
+
+TEST(PlaneDeviation, MeasuresDistanceFromTheCentroidPlane) {
+  // Planar (tilted) faces deviate by rounding only; a saddle by 0.5 / sqrt(6): its Newell normal is
+  // (-1, -1, 2) and its corners lie 0.5 above or below the centroid along it.
+  EXPECT_LT(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0.7}, {0, 1, 0.4}}), 1e-15);
+  EXPECT_NEAR(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}), 0.5 / std::sqrt(6.0), 1e-15);
+  EXPECT_EQ(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 5}, {1, 1, 1}}), 0);  // triangles are planar
+}
+
+TEST(Triangulate, CoversConvexAndConcavePolygons) {
+  const std::vector<std::vector<TXyz>> polygons = {
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+      LShape(),
+      LShape(0.5),
+      // A comb standing in the x-z plane, seen from -y: three teeth, many reflex corners.
+      {{0, 0, 0},
+       {0, 0, 3},
+       {1, 0, 3},
+       {1, 0, 1},
+       {2, 0, 1},
+       {2, 0, 3},
+       {3, 0, 3},
+       {3, 0, 1},
+       {4, 0, 1},
+       {4, 0, 3},
+       {5, 0, 3},
+       {5, 0, 0}},
+  };
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    SCOPED_TRACE("polygon " + std::to_string(i));
+    ExpectTiling(polygons[i], vd::Triangulate(polygons[i]));
+  }
+}
+
+TEST(Triangulate, FallsBackToAFanWithoutArea) {
+  const std::vector<std::array<int32_t, 3>> fan = {{0, 1, 2}, {0, 2, 3}};
+  EXPECT_EQ(vd::Triangulate({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), fan);
+  // A figure eight: its two halves turn opposite ways and cancel out.
+  EXPECT_EQ(vd::Triangulate({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}), fan);
+}
+
+TScene SceneWithVertices(const std::vector<TXyz> &points) {
+  TScene scene;
+  scene.vertices = points;
+  return scene;
+}
+
+TEST(AddFace, KeepsFacesWithinToleranceWhole) {
+  struct TCase {
+    const char *name;
+    std::vector<TXyz> points;
+    double tolerance;
+  };
+  const std::vector<TCase> cases = {
+      {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
+      {"planar concave hexagon", LShape(), 0},
+      {"lift below tolerance", LShape(1e-9), 1e-9},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene scene = SceneWithVertices(c.points);
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < c.points.size(); ++i) ids.push_back(static_cast<int32_t>(c.points.size() - 1 - i));
+    vd::AddFace(scene, ids.data(), ids.size(), 7, 3, c.tolerance);
+    ASSERT_EQ(scene.polygons.size(), 1u);
+    const TScenePolygon &p = scene.polygons[0];
+    EXPECT_EQ(p.vertexIds, ids);
+    ASSERT_EQ(p.points.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(p.points[i].x, c.points[ids[i]].x);
+    EXPECT_EQ(p.internalEdge, std::vector<bool>(ids.size(), false));
+    EXPECT_FALSE(p.hole);
+    EXPECT_EQ(p.line, 7);
+    EXPECT_EQ(p.face, 3);
+  }
+}
+
+TEST(AddFace, SplitsNonPlanarFacesMarkingTheDiagonals) {
+  // Vertex ids run backwards, so that positions in the face differ from vertex ids.
+  TScene scene = SceneWithVertices(LShape(0.25));
+  const std::vector<int32_t> ids = {5, 4, 3, 2, 1, 0};
+  vd::AddFace(scene, ids.data(), ids.size(), 9, 4, 1e-3);
+  ASSERT_EQ(scene.polygons.size(), 4u);
+  for (const TScenePolygon &p : scene.polygons) {
+    EXPECT_EQ(p.line, 9);
+    EXPECT_EQ(p.face, 4);
+    EXPECT_FALSE(p.hole);
+  }
+  mesh_checks::ExpectSplitFace(scene.polygons, ids, scene.vertices);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Choosing the output format from the path, and writing drawings atomically.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CairoWriter.h"
+#include "OutputFile.h"
+#include "SvgWriter.h"
+#include "support/CaseName.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vd::FormatForPath;
+using vd::TDrawing;
+using vd::TOutputFormat;
+using vd::TStyle;
+using vd::WriteDrawing;
+using vd::WriteTextFile;
+
+struct TFormatCase {
+  std::string name;
+  std::string path;
+  bool known;
+  TOutputFormat format;
+};
+
+class FormatTable : public testing::TestWithParam<TFormatCase> {};
+
+TEST_P(FormatTable, FollowsTheExtension) {
+  const TFormatCase &c = GetParam();
+  if (c.known) {
+    EXPECT_EQ(FormatForPath(c.path), c.format);
+    return;
+  }
+  try {
+    FormatForPath(c.path);
+    FAIL() << "no error";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()), "unknown output format for '" + c.path + "': use .svg, .png or .pdf");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatTable,
+                         testing::Values(TFormatCase{"standard output", "-", true, TOutputFormat::kSvg},
+                                         TFormatCase{"svg", "out.svg", true, TOutputFormat::kSvg},
+                                         TFormatCase{"upper case", "OUT.SVG", true, TOutputFormat::kSvg},
+                                         TFormatCase{"png mixed case", "a.b.Png", true, TOutputFormat::kPng},
+                                         TFormatCase{"pdf in a directory", "../x.svg/plot.PdF", true,
+                                                     TOutputFormat::kPdf},
+                                         TFormatCase{"other extension", "x.abc", false, {}},
+                                         TFormatCase{"no extension", "plot", false, {}},
+                                         TFormatCase{"dot in the directory only", "dir.svg/plot", false, {}},
+                                         TFormatCase{"trailing dot", "plot.", false, {}},
+                                         TFormatCase{"backup name", "plot.svg.bak", false, {}}),
+                         kvtest::CaseName<TFormatCase>);
+
+TDrawing Square() {
+  TDrawing d;
+  d.visible = {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}};
+  d.hidden = {{{{0, 0}, {1, 1}}}};
+  return d;
+}
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void MakeFile(const fs::path &path, const std::string &content, fs::perms perms) {
+  std::ofstream(path, std::ios::binary) << content;
+  fs::permissions(path, perms);
+}
+
+// A fresh directory per test, removed afterwards.
+class OutputDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = testing::TempDir() + "vislin-output-XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  // Names in the directory, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Path(const std::string &name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+struct TWriteCase {
+  std::string name;
+  TOutputFormat format;
+  std::string magic;
+};
+
+class WriteFormats : public OutputDir, public testing::WithParamInterface<TWriteCase> {};
+
+TEST_P(WriteFormats, GiveANewFileWithTheUsualPermissions) {
+  const TWriteCase &c = GetParam();
+  const mode_t previousMask = umask(027);
+  const std::string path = Path("drawing.out");
+  TStyle style;
+  style.showHidden = true;
+  WriteDrawing(Square(), style, c.format, path, {});
+  umask(previousMask);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"drawing.out"});
+  const std::string content = ReadFile(path);
+  EXPECT_EQ(content.compare(0, c.magic.size(), c.magic), 0) << content.substr(0, 16);
+  if (c.format == TOutputFormat::kSvg) {
+    EXPECT_EQ(content, vd::RenderSvg(Square(), style));
+  } else if (c.format == TOutputFormat::kPng) {
+    EXPECT_EQ(content, vd::RenderPng(Square(), style));
+  }
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteFormats,
+                         testing::Values(TWriteCase{"svg", TOutputFormat::kSvg, "<?xml"},
+                                         TWriteCase{"png", TOutputFormat::kPng, "\x89PNG\r\n\x1A\n"},
+                                         TWriteCase{"pdf", TOutputFormat::kPdf, "%PDF-"}),
+                         kvtest::CaseName<TWriteCase>);
+
+TEST_F(OutputDir, ReplacesAnExistingFileKeepingItsPermissions) {
+  const std::string path = Path("plot.svg");
+  MakeFile(path, "old drawing", fs::perms::owner_read | fs::perms::owner_write);
+  WriteDrawing(Square(), TStyle(), TOutputFormat::kSvg, path, {});
+  EXPECT_EQ(ReadFile(path), vd::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"plot.svg"});
+}
+
+// Cancelling at each of the points where WriteDrawing asks, with and without a file already at the
+// path: the call returns and the directory is exactly as before. Once no check is left to cancel,
+// the file is written.
+TEST_F(OutputDir, CancelledWriteLeavesTheDirectoryAsItWas) {
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing file" : "no file");
+    const std::string path = Path(existing ? "old.png" : "new.png");
+    if (existing) MakeFile(path, "old drawing", fs::perms(0644));
+    const std::vector<std::string> before = Listing();
+    int cancelPoints = 0;
+    for (int cancelAt = 1; cancelAt < 10; ++cancelAt) {
+      int asked = 0;
+      WriteDrawing(Square(), TStyle(), TOutputFormat::kPng, path, [&] { return ++asked == cancelAt; });
+      if (asked < cancelAt) break;  // not cancelled: written
+      EXPECT_EQ(Listing(), before) << "cancelled at check " << cancelAt;
+      if (existing) {
+        EXPECT_EQ(ReadFile(path), "old drawing");
+      }
+      ++cancelPoints;
+    }
+    EXPECT_GE(cancelPoints, 3);  // before rendering, before writing, before the rename
+    EXPECT_EQ(ReadFile(path).substr(0, 4), "\x89PNG");
+  }
+}
+
+TEST_F(OutputDir, TextFilesAreWrittenTheSameWay) {
+  const std::string path = Path("masks.txt");
+  MakeFile(path, "old masks", fs::perms(0640));
+  WriteTextFile(path, "new masks\n", [] { return true; });
+  EXPECT_EQ(ReadFile(path), "old masks");
+  WriteTextFile(path, "new masks\n", {});
+  EXPECT_EQ(ReadFile(path), "new masks\n");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"masks.txt"});
+}
+
+struct TUnwritableCase {
+  std::string name;
+  std::string target;  // relative to the test directory
+  void (*prepare)(const fs::path &dir);
+  std::string reason;
+};
+
+class Unwritable : public OutputDir, public testing::WithParamInterface<TUnwritableCase> {};
+
+TEST_P(Unwritable, GivesAnErrorNamingThePathAndLeavesNothingBehind) {
+  const TUnwritableCase &c = GetParam();
+  if (c.prepare) c.prepare(dir_);
+  if (c.reason == "Permission denied" && geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::vector<std::string> before = Listing();
+  const std::string path = Path(c.target);
+  try {
+    WriteDrawing(Square(), TStyle(), TOutputFormat::kSvg, path, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error &e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(Listing(), before);
+  for (const std::string &name : before) {
+    if (fs::is_directory(dir_ / name)) {
+      EXPECT_TRUE(fs::is_empty(dir_ / name)) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unwritable,
+    testing::Values(
+        TUnwritableCase{"missing directory", "no/such/out.svg", nullptr, "No such file or directory"},
+        TUnwritableCase{"file as directory", "plain/out.svg",
+                        [](const fs::path &dir) { MakeFile(dir / "plain", "text", fs::perms(0644)); },
+                        "Not a directory"},
+        TUnwritableCase{"directory at the path", "sub.svg",
+                        [](const fs::path &dir) { fs::create_directory(dir / "sub.svg"); }, "Is a directory"},
+        TUnwritableCase{"read-only directory", "out.svg",
+                        [](const fs::path &dir) { fs::permissions(dir, fs::perms(0555)); },
+                        "Permission denied"}),
+    kvtest::CaseName<TUnwritableCase>);
+
+TEST_F(OutputDir, RenderingFailureNamesThePathAndWritesNothing) {
+  TStyle style;
+  style.visibleColor = "black";
+  const std::string path = Path("plot.pdf");
+  try {
+    WriteDrawing(Square(), style, TOutputFormat::kPdf, path, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write '" + path + "': invalid color 'black': use #rrggbb");
+  }
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST(WriteDrawing, DashWritesSvgToStandardOutput) {
+  testing::internal::CaptureStdout();
+  WriteDrawing(Square(), TStyle(), FormatForPath("-"), "-", {});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), vd::RenderSvg(Square(), TStyle()));
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Reading binary and ASCII STL meshes into scenes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "StlReader.h"
+
+namespace {
+
+using vd::TReadError;
+using vd::TScene;
+using vd::TScenePolygon;
+using TFacet = std::array<TXyz, 3>;
+
+// A tetrahedron with its facets counter-clockwise seen from outside. All coordinates are exact in
+// single precision, so binary and ASCII files hold the same numbers.
+const TXyz kA{0, 0, 0}, kB{2, 0, 0}, kC{0, 1.5, 0}, kD{0, 0, 0.75};
+const std::vector<TFacet> kTetrahedron = {{kA, kC, kB}, {kA, kB, kD}, {kA, kD, kC}, {kB, kC, kD}};
+const std::vector<std::vector<int32_t>> kTetrahedronIds = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {2, 1, 3}};
+
+void AppendUint32(std::string &data, uint32_t value) {
+  for (int i = 0; i < 4; ++i) data += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void AppendFloat(std::string &data, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  AppendUint32(data, bits);
+}
+
+// A binary STL file: 80-byte header, count, then per facet a (bogus) normal, the corners and a
+// zero attribute.
+std::string BinaryStl(const std::vector<TFacet> &facets, const std::string &header = "binary") {
+  std::string data = header;
+  data.resize(80, ' ');
+  AppendUint32(data, static_cast<uint32_t>(facets.size()));
+  for (const TFacet &f : facets) {
+    for (int i = 0; i < 3; ++i) AppendFloat(data, 7);
+    for (const TXyz &p : f) {
+      AppendFloat(data, static_cast<float>(p.x));
+      AppendFloat(data, static_cast<float>(p.y));
+      AppendFloat(data, static_cast<float>(p.z));
+    }
+    data += std::string(2, '\0');
+  }
+  return data;
+}
+
+// An ASCII STL file, seven lines per facet after the 'solid' line: facet i starts on line 2 + 7 i.
+std::string AsciiStl(const std::vector<TFacet> &facets) {
+  std::string text = "solid test\n";
+  for (const TFacet &f : facets) {
+    text += "  facet normal 1 2 3\n    outer loop\n";
+    for (const TXyz &p : f) {
+      text += "      vertex " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) +
+              "\n";
+    }
+    text += "    endloop\n  endfacet\n";
+  }
+  return text + "endsolid test\n";
+}
+
+void ExpectSameMesh(const TScene &a, const TScene &b) {
+  EXPECT_EQ(a.facesRead, b.facesRead);
+  ASSERT_EQ(a.vertices.size(), b.vertices.size());
+  for (size_t i = 0; i < a.vertices.size(); ++i) {
+    EXPECT_TRUE(a.vertices[i].x == b.vertices[i].x && a.vertices[i].y == b.vertices[i].y &&
+                a.vertices[i].z == b.vertices[i].z)
+        << "vertex " << i;
+  }
+  ASSERT_EQ(a.polygons.size(), b.polygons.size());
+  for (size_t i = 0; i < a.polygons.size(); ++i) {
+    EXPECT_EQ(a.polygons[i].vertexIds, b.polygons[i].vertexIds) << "polygon " << i;
+    EXPECT_EQ(a.polygons[i].face, b.polygons[i].face);
+  }
+}
+
+TEST(ReadStl, AsciiAndBinaryTetrahedraGiveTheSameScene) {
+  const TScene ascii = vd::ReadStl(AsciiStl(kTetrahedron), "t.stl");
+  const TScene binary = vd::ReadStl(BinaryStl(kTetrahedron), "t.stl");
+  // A binary header may start with "solid": the size decides.
+  const TScene binarySolid = vd::ReadStl(BinaryStl(kTetrahedron, "solid tetrahedron"), "t.stl");
+  for (const TScene *scene : {&ascii, &binary, &binarySolid}) {
+    EXPECT_TRUE(scene->meshFormat);
+    EXPECT_TRUE(scene->counterClockwiseFront);
+    EXPECT_EQ(scene->facesRead, 4);
+    ASSERT_EQ(scene->polygons.size(), 4u);
+    ASSERT_EQ(scene->vertices.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      const TScenePolygon &p = scene->polygons[i];
+      EXPECT_EQ(p.vertexIds, kTetrahedronIds[i]);
+      EXPECT_EQ(p.face, static_cast<int32_t>(i + 1));
+      EXPECT_EQ(p.internalEdge, std::vector<bool>(3, false));
+      ASSERT_EQ(p.points.size(), 3u);
+      for (size_t k = 0; k < 3; ++k) {
+        // Corners in file order; the (bogus) normals written in the files play no part.
+        EXPECT_TRUE(p.points[k].x == kTetrahedron[i][k].x && p.points[k].y == kTetrahedron[i][k].y &&
+                    p.points[k].z == kTetrahedron[i][k].z);
+      }
+      EXPECT_EQ(p.line, scene == &ascii ? static_cast<int32_t>(2 + 7 * i) : 0);
+    }
+  }
+  ExpectSameMesh(ascii, binary);
+  ExpectSameMesh(ascii, binarySolid);
+}
+
+TEST(ReadStl, AsciiLayoutVariantsAndSignedZero) {
+  // Upper-case keywords, CRLF, blank lines, signs, exponents, two solids, no names; -0 and +0 are
+  // one vertex.
+  const std::string text =
+      "SOLID\r\n"
+      "FACET NORMAL 0 0 0\r\n"
+      "OUTER LOOP\r\n"
+      "\tVERTEX -0 0 +0.0\r\n"
+      "VERTEX 1e0 0 0\r\n"
+      "VERTEX 0 +1 -0.0\r\n"
+      "ENDLOOP\r\n"
+      "ENDFACET\r\n"
+      "ENDSOLID\r\n"
+      "\r\n"
+      "solid second\n"
+      "facet normal 0 0 0\n"
+      "outer loop\n"
+      "vertex 0 0 0\n"
+      "vertex 0 1 0\n"
+      "vertex 0 0 1\n"
+      "endloop\n"
+      "endfacet\n"
+      "endsolid second";
+  const TScene scene = vd::ReadStl(text, "v.stl");
+  EXPECT_EQ(scene.facesRead, 2);
+  EXPECT_EQ(scene.vertices.size(), 4u);
+  ASSERT_EQ(scene.polygons.size(), 2u);
+  EXPECT_EQ(scene.polygons[0].vertexIds, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(scene.polygons[1].vertexIds, (std::vector<int32_t>{0, 2, 3}));
+  EXPECT_EQ(scene.polygons[1].line, 12);
+}
+
+TEST(ReadStl, LargeGridMergesCorners) {
+  // 100 x 100 squares, two facets each: enough corners to make the vertex table grow.
+  constexpr int kN = 100;
+  std::vector<TFacet> facets;
+  for (int i = 0; i < kN; ++i) {
+    for (int j = 0; j < kN; ++j) {
+      const TXyz a{i * 0.25, j * 0.5, 0}, b{(i + 1) * 0.25, j * 0.5, 0}, c{(i + 1) * 0.25, (j + 1) * 0.5, 0},
+          d{i * 0.25, (j + 1) * 0.5, 0};
+      facets.push_back({a, b, c});
+      facets.push_back({a, c, d});
+    }
+  }
+  const TScene binary = vd::ReadStl(BinaryStl(facets), "grid.stl");
+  EXPECT_EQ(binary.vertices.size(), static_cast<size_t>((kN + 1) * (kN + 1)));
+  EXPECT_EQ(binary.polygons.size(), facets.size());
+  ExpectSameMesh(binary, vd::ReadStl(AsciiStl(facets), "grid.stl"));
+}
+
+struct TErrorCase {
+  std::string data;
+  int32_t line, face;
+  std::string message;
+};
+
+void ExpectErrors(const std::vector<TErrorCase> &cases) {
+  for (const TErrorCase &c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 200));
+    try {
+      vd::ReadStl(c.data, "bad.stl");
+      ADD_FAILURE() << "no error";
+    } catch (const TReadError &e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.face(), c.face);
+      const std::string where = "bad.stl" + (c.line > 0 ? ":" + std::to_string(c.line) : std::string()) +
+                                ": " + (c.face > 0 ? "face " + std::to_string(c.face) + ": " : "");
+      EXPECT_EQ(e.what(), where + c.message);
+    }
+  }
+}
+
+TEST(ReadStl, ReportsAsciiErrorsWithLineAndFace) {
+  const std::string head = "solid t\n facet normal 0 0 1\n  outer loop\n";  // lines 1 to 3
+  const std::string corners = "   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n";
+  const std::string facet = " facet normal 0 0 1\n  outer loop\n" + corners + "  endloop\n endfacet\n";
+  ExpectErrors({
+      {head + "   vertex 0 0 x\n", 4, 1, "malformed number 'x'"},
+      {head + "   vertex 0 nan 0\n", 4, 1, "non-finite number 'nan'"},
+      {head + "   vertex 0 0 -1e400\n", 4, 1, "non-finite number '-1e400'"},
+      {head + "   vertex 0 0\n", 4, 1, "'vertex' with 2 coordinates, 3 needed"},
+      {head + "   vertex 0 0 0\n   vertex 1 0 0\n  endloop\n", 6, 1, "facet with 2 vertices, 3 needed"},
+      {head + "  endloop\n endfacet\nendsolid\n", 4, 1, "facet without 'vertex' lines"},
+      {head + corners + "   vertex 1 1 0\n", 7, 1, "facet with more than 3 vertices"},
+      {head + corners + "  endloop\n facet\n", 8, 1, "unexpected 'facet', expected 'endfacet'"},
+      {"solid t\n" + facet + facet + " facet\n  outer loop\n   vertex 0 0\n", 18, 3,
+       "'vertex' with 2 coordinates, 3 needed"},
+      {"solid t\n facet normal 0 0 1\n  outer lop\n", 3, 1, "expected 'outer loop'"},
+      {"solid t\n  vertex 0 0 0\n", 2, 0, "unexpected 'vertex', expected 'facet' or 'endsolid'"},
+      {"solid t\nendsolid t\njunk\n", 3, 0, "unexpected 'junk', expected 'solid'"},
+      {head + "   vertex 0 0 0\n   vertex 1 0 0", 5, 1,
+       "unexpected end of file, expected 'vertex' or 'endloop'"},
+      {"solid t\n" + facet + "\n", 9, 0, "unexpected end of file, expected 'facet' or 'endsolid'"},
+  });
+}
+
+TEST(ReadStl, ReportsBinaryErrorsAndFilesThatAreNoStl) {
+  std::vector<TFacet> facets = kTetrahedron;
+  facets[2][1].y = std::numeric_limits<double>::quiet_NaN();
+  std::vector<TFacet> infinite = kTetrahedron;
+  infinite[3][2].z = -std::numeric_limits<double>::infinity();
+  std::string truncated = BinaryStl(kTetrahedron);
+  truncated.pop_back();
+  std::string truncatedSolid = BinaryStl(kTetrahedron, "solid tetrahedron");
+  truncatedSolid.resize(truncatedSolid.size() - 50);
+  const std::string notStl = "not a valid STL file (neither ASCII nor binary of the right size)";
+  ExpectErrors({
+      {BinaryStl(facets), 0, 3, "non-finite coordinate of corner 2"},
+      {BinaryStl(infinite), 0, 4, "non-finite coordinate of corner 3"},
+      {truncated, 0, 0,
+       notStl + ": as binary, its header announces 4 triangles in 284 bytes, but it has 283 bytes"},
+      {truncatedSolid, 0, 0,
+       notStl + ": as binary, its header announces 4 triangles in 284 bytes, but it has 234 bytes"},
+      {"hello, world\n", 0, 0, notStl + ": 13 bytes, too short for a binary header"},
+      {"", 0, 0, "empty file, not a valid STL file"},
+  });
+}
+
+}  // namespace

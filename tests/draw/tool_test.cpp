@@ -1,0 +1,426 @@
+// The command-line tool end to end: the real executable on small fixtures, and its parts in process
+// where a test needs to look inside (projections, the break path).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "App.h"
+#include "Options.h"
+#include "Progress.h"
+#include "Render.h"
+#include "View.h"
+
+namespace {
+
+// A scratch directory for one test, removed with its files afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/vislin-draw-test.XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+  std::string Write(const std::string &name, const std::string &text) const {
+    std::ofstream(File(name), std::ios::binary) << text;
+    return File(name);
+  }
+
+ private:
+  std::string path_;
+};
+
+struct TRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the tool with the arguments (each quoted for the shell) and collects its output.
+TRun RunTool(const std::vector<std::string> &args, const TempDir &dir, const std::string &stdinFile = "") {
+  std::string cmd = "'" + std::string(VISLIN_DRAW_EXE) + "'";
+  for (const std::string &a : args) cmd += " '" + a + "'";
+  cmd += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+  if (!stdinFile.empty()) cmd += " <'" + stdinFile + "'";
+  TRun r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream out(dir.File("stdout"), std::ios::binary), err(dir.File("stderr"), std::ios::binary);
+  std::stringstream o, e;
+  o << out.rdbuf();
+  e << err.rdbuf();
+  r.out = o.str();
+  r.err = e.str();
+  return r;
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+size_t CountOf(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kExamples = std::string(VISLIN_SOURCE_DIR) + "/examples/";
+
+// A unit cube as 12 triangles, counter-clockwise from outside, sharing its 8 vertices.
+const char *kCubeObj = R"(# cube
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+v 1 1 1
+v 0 1 1
+f 1 4 3
+f 1 3 2
+f 5 6 7
+f 5 7 8
+f 1 2 6
+f 1 6 5
+f 2 3 7
+f 2 7 6
+f 3 4 8
+f 3 8 7
+f 4 1 5
+f 4 5 8
+)";
+
+const char *kTetraStl = R"(solid t
+facet normal 0 0 0
+outer loop
+vertex 0 0 0
+vertex 0 1 0
+vertex 1 0 0
+endloop
+endfacet
+facet normal 0 0 0
+outer loop
+vertex 0 0 0
+vertex 1 0 0
+vertex 0 0 1
+endloop
+endfacet
+facet normal 0 0 0
+outer loop
+vertex 0 0 0
+vertex 0 0 1
+vertex 0 1 0
+endloop
+endfacet
+facet normal 0 0 0
+outer loop
+vertex 1 0 0
+vertex 0 1 0
+vertex 0 0 1
+endloop
+endfacet
+endsolid t
+)";
+
+// The same tetrahedron as binary STL.
+std::string BinaryTetra() {
+  const float tris[4][9] = {{0, 0, 0, 0, 1, 0, 1, 0, 0},
+                            {0, 0, 0, 1, 0, 0, 0, 0, 1},
+                            {0, 0, 0, 0, 0, 1, 0, 1, 0},
+                            {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  std::string data(80, ' ');
+  uint32_t n = 4;
+  data.append(reinterpret_cast<const char *>(&n), 4);
+  for (const auto &t : tris) {
+    float normal[3] = {0, 0, 0};
+    data.append(reinterpret_cast<const char *>(normal), 12);
+    data.append(reinterpret_cast<const char *>(t), 36);
+    data.append(2, '\0');
+  }
+  return data;
+}
+
+struct TInputCase {
+  const char *name;
+  std::string file;
+  std::string content;  // empty: an example of the project
+  size_t minStrokes;
+};
+
+TEST(Tool, EveryInputFormatGivesADrawing) {
+  TempDir dir;
+  const TInputCase cases[] = {
+      {"contour text", kExamples + "demo.arr", "", 3},
+      {"obj cube of triangles", "cube.obj", kCubeObj, 1},
+      {"ascii stl", "tetra.stl", kTetraStl, 1},
+      {"binary stl", "tetra-bin.stl", BinaryTetra(), 1},
+  };
+  for (const TInputCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = c.content.empty() ? c.file : dir.Write(c.file, c.content);
+    TRun r = RunTool({input, "-o", dir.File("out.svg")}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string svg = ReadFile(dir.File("out.svg"));
+    EXPECT_GE(CountOf(svg, "<polyline") + CountOf(svg, "<path"), c.minStrokes);
+  }
+}
+
+TEST(Tool, StandardInputNeedsAFormat) {
+  TempDir dir;
+  std::string input = dir.Write("cube.obj", kCubeObj);
+  TRun without = RunTool({"-", "-o", "-"}, dir, input);
+  EXPECT_EQ(without.status, vd::kExitUsage);
+  EXPECT_NE(without.err.find("--format"), std::string::npos) << without.err;
+  TRun with = RunTool({"-", "--format", "obj", "-o", "-"}, dir, input);
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(with.out.find("</svg>"), std::string::npos);
+}
+
+TEST(Tool, EveryOutputFormatIsWritten) {
+  TempDir dir;
+  struct {
+    const char *name;
+    std::string magic;
+  } outputs[] = {{"d.svg", "<?xml"}, {"d.png", "\x89PNG"}, {"d.pdf", "%PDF"}};
+  for (const auto &o : outputs) {
+    TRun r = RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File(o.name)}, dir);
+    ASSERT_EQ(r.status, 0) << o.name << ": " << r.err;
+    std::string data = ReadFile(dir.File(o.name));
+    EXPECT_GT(data.size(), 100u) << o.name;
+    EXPECT_EQ(data.rfind(o.magic, 0), 0u) << o.name;
+  }
+}
+
+TEST(Tool, SvgHasAVisibleAndAHiddenLayer) {
+  TempDir dir;
+  ASSERT_EQ(RunTool({kExamples + "demo.arr", "-o", dir.File("a.svg")}, dir).status, 0);
+  ASSERT_EQ(RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File("b.svg")}, dir).status, 0);
+  std::string plain = ReadFile(dir.File("a.svg")), both = ReadFile(dir.File("b.svg"));
+  EXPECT_EQ(CountOf(plain, "inkscape:groupmode=\"layer\""), 1u);
+  EXPECT_EQ(CountOf(both, "inkscape:groupmode=\"layer\""), 2u);
+  EXPECT_NE(both.find("inkscape:label=\"hidden\""), std::string::npos);
+  // The visible layer is the same with or without the hidden one.
+  auto visibleLayer = [](const std::string &svg) {
+    size_t at = svg.find("inkscape:label=\"visible\"");
+    return at == std::string::npos ? std::string() : svg.substr(at, svg.find("</g>", at) - at);
+  };
+  EXPECT_FALSE(visibleLayer(plain).empty());
+  EXPECT_EQ(CountOf(visibleLayer(plain), "<polyline") + CountOf(visibleLayer(plain), "<path"),
+            CountOf(visibleLayer(both), "<polyline") + CountOf(visibleLayer(both), "<path"));
+}
+
+struct TBadCase {
+  const char *name;
+  const char *file;
+  std::string content;
+  std::string where;  // expected in the message
+};
+
+TEST(Tool, MalformedFilesAreRejectedWithTheirLine) {
+  TempDir dir;
+  const TBadCase cases[] = {
+      {"contour text", "bad.arr", "{0/0/0\n1/0/0\n1/x/0\n}\n", "bad.arr:3"},
+      {"obj", "bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "bad.obj:4"},
+      {"ascii stl", "bad.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 zz\n",
+       "bad.stl:5"},
+  };
+  for (const TBadCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.File("out.svg");
+    TRun r = RunTool({dir.Write(c.file, c.content), "-o", out}, dir);
+    EXPECT_EQ(r.status, vd::kExitFailed);
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(out));
+  }
+}
+
+TEST(Tool, UnreadableFileAndBadCommandLine) {
+  TempDir dir;
+  TRun missing = RunTool({dir.File("nothing.obj"), "-o", dir.File("x.svg")}, dir);
+  EXPECT_EQ(missing.status, vd::kExitFailed);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+  EXPECT_FALSE(Exists(dir.File("x.svg")));
+  const std::vector<std::vector<std::string>> bad = {
+      {kExamples + "demo.arr", "-o", dir.File("x.gif")},
+      {kExamples + "demo.arr", "--rotate", "q:10", "-o", dir.File("x.svg")},
+      {kExamples + "demo.arr", "--bogus"},
+      {kExamples + "demo.arr"},
+  };
+  for (const auto &args : bad) {
+    TRun r = RunTool(args, dir);
+    EXPECT_NE(r.status, 0) << args[1];
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(Exists(dir.File("x.svg")));
+  }
+  TRun help = RunTool({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  for (const char *option : {"--rotate", "--view-dir", "--perspective", "--edges", "--crease", "--hidden",
+                             "--masks", "--stats", "--width", "Examples:"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(Tool, MasksAndStats) {
+  TempDir dir;
+  TRun r = RunTool({kExamples + "demo.arr", "--masks", dir.File("m.txt"), "--stats"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream masks(ReadFile(dir.File("m.txt")));
+  std::string line;
+  int lines = 0;
+  while (std::getline(masks, line)) {
+    std::istringstream fields(line);
+    int index;
+    std::string m0;
+    fields >> index >> m0;
+    EXPECT_EQ(index, lines);
+    EXPECT_TRUE(m0 == "+1" || m0 == "-1") << line;
+    double last = -1, t;
+    while (fields >> t) {
+      EXPECT_GT(t, last) << line;
+      last = t;
+    }
+    ++lines;
+  }
+  EXPECT_EQ(lines, 18);
+  for (const char *item : {"polygons read", "polygons accepted", "faces to the viewer", "compute time",
+                           "visible length", "hidden length"})
+    EXPECT_NE(r.err.find(item), std::string::npos) << item;
+}
+
+// Parses the demo scene in process.
+vd::TOptions Options(std::vector<std::string> args) {
+  std::vector<const char *> argv = {"vislin-draw"};
+  for (const std::string &a : args) argv.push_back(a.c_str());
+  return vd::ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+vd::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
+  vd::TScene s;
+  s.meshFormat = mesh;
+  for (const auto &f : faces) {
+    vd::TScenePolygon p;
+    p.points = f;
+    for (const TXyz &q : f) {
+      int32_t id = -1;
+      for (size_t v = 0; v < s.vertices.size(); ++v)
+        if (s.vertices[v].x == q.x && s.vertices[v].y == q.y && s.vertices[v].z == q.z)
+          id = static_cast<int32_t>(v);
+      if (id < 0) {
+        id = static_cast<int32_t>(s.vertices.size());
+        s.vertices.push_back(q);
+      }
+      p.vertexIds.push_back(id);
+    }
+    p.internalEdge.assign(f.size(), false);
+    s.polygons.push_back(p);
+  }
+  s.facesRead = static_cast<int32_t>(faces.size());
+  return s;
+}
+
+double Perimeter(const std::vector<TXY> &p) {
+  double s = 0;
+  for (size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  return s;
+}
+
+TEST(Tool, PerspectiveMakesFarEdgesShorter) {
+  // Two equal squares facing the viewer (looking down -z), side by side, one 4 units farther away.
+  vd::TScene scene = SceneOf({{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}},
+                              {{1, -1, -4}, {3, -1, -4}, {3, 1, -4}, {1, 1, -4}}},
+                             false);
+  double ratio[2];
+  int k = 0;
+  for (const char *persp : {"", "10"}) {
+    std::vector<std::string> args = {"in.arr", "--view-dir", "0,0,-1", "--stats"};
+    if (*persp) args.insert(args.end(), {"--perspective", persp});
+    vd::TOptions o = Options(args);
+    vd::TView view = vd::MakeView(o, scene);
+    vd::TRenderResult r = vd::Render(scene, view, o, false);
+    ASSERT_EQ(r.polygons.size(), 2u);
+    ratio[k++] = Perimeter(r.polygons[1].points2d) / Perimeter(r.polygons[0].points2d);
+  }
+  EXPECT_NEAR(ratio[0], 1.0, 1e-12);  // parallel: equal sizes
+  // Eye 10 units from the centre (z = -2): the near square at depth 8, the far one at 12.
+  EXPECT_NEAR(ratio[1], 8.0 / 12.0, 1e-9);
+}
+
+TEST(Tool, FeatureEdgesOfATriangulatedCubeAreItsVisibleEdges) {
+  // The cube of 12 triangles seen from a corner: 9 edges visible (6 on the outline, 3 meeting at
+  // the near corner), 3 hidden, and none of the 6 face diagonals drawn.
+  TempDir dir;
+  vd::TOptions o = Options({dir.Write("cube.obj", kCubeObj), "--stats"});
+  std::vector<std::vector<TXyz>> faces;
+  const TXyz v[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const int f[12][3] = {{1, 4, 3}, {1, 3, 2}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
+                        {2, 3, 7}, {2, 7, 6}, {3, 4, 8}, {3, 8, 7}, {4, 1, 5}, {4, 5, 8}};
+  for (const auto &t : f) faces.push_back({v[t[0] - 1], v[t[1] - 1], v[t[2] - 1]});
+  vd::TScene scene = SceneOf(faces, true);
+  vd::TView view = vd::MakeView(o, scene);
+  vd::TRenderResult r = vd::Render(scene, view, o, false);
+  // Each drawn piece must be a whole cube edge: both ends at projected corners one axis step apart.
+  auto corner = [&](const TXY &p) {
+    for (int i = 0; i < 8; ++i) {
+      TXY q = view.Project(view.ToEngine(v[i]));
+      if (std::hypot(p.x - q.x, p.y - q.y) < 1e-6) return i;
+    }
+    return -1;
+  };
+  auto isCubeEdge = [&](const vd::TPolyline &l) {
+    int a = corner(l.points.front()), b = corner(l.points.back());
+    if (a < 0 || b < 0) return false;
+    int differing = (v[a].x != v[b].x) + (v[a].y != v[b].y) + (v[a].z != v[b].z);
+    return differing == 1;
+  };
+  EXPECT_EQ(r.drawing.visible.size(), 9u);
+  EXPECT_EQ(r.drawing.hidden.size(), 3u);
+  for (const vd::TPolyline &l : r.drawing.visible) EXPECT_TRUE(isCubeEdge(l));
+  for (const vd::TPolyline &l : r.drawing.hidden) EXPECT_TRUE(isCubeEdge(l));
+}
+
+TEST(Tool, DemoSceneVisibleLength) {
+  // The demonstration scene in its start view: the visible outline length (in model units) that an
+  // independent sampling of the scene gives, within the sampling's accuracy.
+  TempDir dir;
+  TRun r = RunTool({kExamples + "demo.arr", "--stats"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t at = r.err.find("visible length");
+  ASSERT_NE(at, std::string::npos);
+  double visible = std::atof(r.err.c_str() + at + std::string("visible length").size());
+  EXPECT_NEAR(visible, 37.97, 0.01);
+  EXPECT_NE(r.err.find("polygons accepted    18"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("faces to the viewer  8"), std::string::npos) << r.err;
+}
+
+TEST(Tool, BreakStopsTheComputationAndNothingIsWritten) {
+  TempDir dir;
+  const std::string out = dir.File("out.svg");
+  const std::string arg0 = "vislin-draw", in = kExamples + "demo.arr", o = "-o";
+  const char *argv[] = {arg0.c_str(), in.c_str(), o.c_str(), out.c_str(), "--no-progress"};
+  vd::RequestInterrupt();
+  int status = vd::RunApp(5, argv);
+  vd::ClearInterrupt();
+  EXPECT_EQ(status, vd::kExitInterrupted);
+  EXPECT_FALSE(Exists(out));
+  // Without the request the same run writes the drawing.
+  EXPECT_EQ(vd::RunApp(5, argv), vd::kExitOk);
+  EXPECT_TRUE(Exists(out));
+}
+
+}  // namespace
