@@ -115,9 +115,9 @@ int RunApp(int argc, const char *const *argv) {
     }
     // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
     const double tolerance = 1e-6 * kSceneRadius;
-    TDrawing drawing;
-    drawing.visible = JoinPolylines(r.drawing.visible, tolerance);
-    drawing.hidden = JoinPolylines(r.drawing.hidden, tolerance);
+    TDrawing drawing = WithoutDuplicateSegments(r.drawing, tolerance);
+    drawing.visible = JoinPolylines(drawing.visible, tolerance);
+    drawing.hidden = JoinPolylines(drawing.hidden, tolerance);
     TStyle style = o.style;
     style.title = o.input == "-" ? "vislin-draw" : o.input;
     auto cancelled = [] { return Interrupted(); };

@@ -88,6 +88,8 @@ TPageLayout PrepareLayout(const TDrawing &drawing, const TStyle &style) {
 
 std::string RenderPng(const TDrawing &drawing, const TStyle &style) {
   const TPageLayout layout = PrepareLayout(drawing, style);
+  if (!std::isfinite(style.dpi) || style.dpi <= 0)
+    throw std::runtime_error("invalid resolution: the dpi must be a positive number");
   const double pixelsPerMm = style.dpi / kMmPerInch;
   const double widthPx = std::max(1.0, std::round(layout.pageWidthMm * pixelsPerMm));
   const double heightPx = std::max(1.0, std::round(layout.pageHeightMm * pixelsPerMm));

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -55,8 +55,39 @@ inline std::string_view NextToken(std::string_view text, size_t &pos) {
 
 enum class TNumberStatus { kOk, kMalformed, kNonFinite };
 
+// The value of a well-formed decimal number (no leading '+') that from_chars found out of the range
+// of double: +-0 when too small, +-infinity when too large. Such a number is below 1e-323 or above
+// 1e308 in magnitude, so the decimal exponent of its first significant digit tells which. (strtod
+// would do, but it depends on the locale.)
+inline double OutOfRangeValue(std::string_view number) {
+  const bool negative = !number.empty() && number[0] == '-';
+  size_t i = negative ? 1 : 0;
+  int64_t integerDigits = 0, digitsBeforeSignificant = 0;
+  bool inFraction = false, significant = false;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (!inFraction) ++integerDigits;
+    if (number[i] != '0') significant = true;
+    if (!significant) ++digitsBeforeSignificant;
+  }
+  int64_t exponent = 0;
+  if (i + 1 < number.size()) {
+    std::string_view e = number.substr(i + 1);
+    if (e[0] == '+') e.remove_prefix(1);
+    if (!e.empty() && std::from_chars(e.data(), e.data() + e.size(), exponent).ec != std::errc()) {
+      exponent = e[0] == '-' ? -1000000 : 1000000;  // beyond int64: either way far out of range
+    }
+  }
+  const bool tooLarge = significant && integerDigits - 1 - digitsBeforeSignificant + exponent >= 0;
+  const double magnitude = tooLarge ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
 // Reads the whole token as a decimal floating-point number (an optional sign, '+' included, and an
-// optional exponent). A value too small for a double reads as 0 (or the nearest subnormal); "nan",
+// optional exponent). A value too small for a double reads as 0 (or a subnormal number); "nan",
 // "inf" and values too large for a double are kNonFinite.
 inline TNumberStatus ParseDouble(std::string_view token, double &value) {
   const char *first = token.data();
@@ -64,15 +95,10 @@ inline TNumberStatus ParseDouble(std::string_view token, double &value) {
   // from_chars takes no leading '+'.
   if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
   const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ptr != last || first == last) return TNumberStatus::kMalformed;
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow or underflow; strtod tells which (HUGE_VAL or a tiny value). The token is known to be
-    // a well-formed number, so this rare path needs no further checks.
-    const std::string copy(first, last);
-    value = std::strtod(copy.c_str(), nullptr);
-  } else if (ec != std::errc()) {
+  if (ptr != last || first == last || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
     return TNumberStatus::kMalformed;
   }
+  if (ec == std::errc::result_out_of_range) value = OutOfRangeValue(std::string_view(first, last - first));
   return std::isfinite(value) ? TNumberStatus::kOk : TNumberStatus::kNonFinite;
 }
 

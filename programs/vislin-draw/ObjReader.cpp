@@ -30,10 +30,12 @@ class TStatementReader {
     joined_.clear();
     segments_.push_back({0, firstLine_});
     for (;;) {
-      const bool continued = EndsContinued(line);
-      if (continued) line = TrimRight(line).substr(0, TrimRight(line).size() - 1);
-      joined_.append(line);
-      if (!continued) break;
+      if (!EndsContinued(line)) {
+        joined_.append(line);
+        break;
+      }
+      const std::string_view trimmed = TrimRight(line);
+      joined_.append(trimmed.substr(0, trimmed.size() - 1));
       joined_ += ' ';
       if (!lines_.Next(line)) break;  // a backslash on the last line continues nothing
       segments_.push_back({joined_.size(), lines_.LineNumber()});

@@ -16,8 +16,10 @@
 namespace vd {
 namespace {
 
-std::string Reason(int error) {
-  return std::strerror(error);
+// Throws the error of writing path; error is an errno value (taken as an argument, so it is read
+// before anything else can change it).
+[[noreturn]] void Fail(const std::string &path, const std::string &step, int error) {
+  throw std::runtime_error("cannot write '" + path + "': " + step + std::strerror(error));
 }
 
 std::string Render(const TDrawing &drawing, const TStyle &style, TOutputFormat format) {
@@ -66,9 +68,7 @@ class TTempFile {
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     fd_ = mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0)
-      throw std::runtime_error("cannot write '" + target +
-                               "': cannot create a temporary file there: " + Reason(errno));
+    if (fd_ < 0) Fail(target, "cannot create a temporary file there: ", errno);
     path_.assign(name.data());
   }
   TTempFile(const TTempFile &) = delete;
@@ -129,8 +129,10 @@ void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat fo
 void WriteTextFile(const std::string &path, const std::string &text, const std::function<bool()> &cancelled) {
   if (IsCancelled(cancelled)) return;
   if (path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      throw std::runtime_error("cannot write to standard output: " + Reason(errno));
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      const int error = errno;
+      throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error));
+    }
     return;
   }
 
@@ -147,10 +149,9 @@ void WriteTextFile(const std::string &path, const std::string &text, const std::
   // The temporary name stays within the usual 255-byte limit of a file name.
   TTempFile temp(directory + "." + name.substr(0, 200) + ".XXXXXX", path);
   if (fchmod(temp.fd(), mode) != 0 || !WriteAll(temp.fd(), text) || fsync(temp.fd()) != 0 || !temp.Close())
-    throw std::runtime_error("cannot write '" + path + "': " + Reason(errno));
+    Fail(path, "", errno);
   if (IsCancelled(cancelled)) return;
-  if (rename(temp.path().c_str(), path.c_str()) != 0)
-    throw std::runtime_error("cannot write '" + path + "': " + Reason(errno));
+  if (rename(temp.path().c_str(), path.c_str()) != 0) Fail(path, "", errno);
   temp.Release();
 
   // Make the rename itself durable; the new file is in place whatever this reports.

@@ -186,7 +186,6 @@ void CheckStyle(const TStyle &style) {
   };
   check(style.visibleStrokeMm, style.visibleStrokeMm >= 0, "stroke width");
   check(style.hiddenStrokeMm, style.hiddenStrokeMm >= 0, "stroke width");
-  check(style.dpi, style.dpi > 0, "resolution (dpi)");
 }
 
 }  // namespace vd

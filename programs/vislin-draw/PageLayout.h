@@ -1,8 +1,10 @@
-// Page geometry shared by every output format, so that SVG, PNG and PDF place each line at the same
-// spot: the drawing is scaled to the page width minus the margins, the page height follows the
-// drawing's proportions, and y is flipped (page coordinates run in millimetres from the top left).
+// What every output format shares, so that SVG, PNG and PDF look the same: the page layout (the
+// drawing scaled to the page width minus the margins, the page height following the drawing's
+// proportions, y flipped: page coordinates run in millimetres from the top left), the dash
+// pattern, colors, number formatting and text cleaning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,10 +17,10 @@ namespace vd {
 // Dash pattern of hidden lines on the page: drawn length, then gap.
 constexpr double kDashOnMm = 1.2;
 constexpr double kDashOffMm = 0.8;
-// No page side is shorter than this.
+// Least page height (an empty drawing without margins still gets a page).
 constexpr double kMinPageMm = 1.0;
-// A drawing taller than this many times its width is drawn narrower than the page, so that
-// very thin drawings do not give absurdly tall pages.
+// A drawing taller than this many times its width is fitted as if it were only this tall, so it is
+// narrower than the page, centred: very thin drawings do not give absurdly tall pages.
 constexpr double kMaxAspect = 10.0;
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
@@ -70,8 +72,7 @@ std::string FormatNumber(double value);
 // each control character other than tab, line feed and carriage return becomes U+FFFD.
 std::string CleanText(const std::string &text);
 
-// Checks the stroke widths and dpi of the style: finite, stroke widths >= 0, dpi > 0. Throws
-// std::runtime_error otherwise.
+// Checks the stroke widths of the style: finite and >= 0. Throws std::runtime_error otherwise.
 void CheckStyle(const TStyle &style);
 
 }  // namespace vd

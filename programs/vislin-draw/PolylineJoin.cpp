@@ -1,11 +1,14 @@
 #include "PolylineJoin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <tuple>
+#include <unordered_set>
 
 namespace vd {
 namespace {
@@ -243,6 +246,37 @@ std::vector<TPolyline> JoinPolylines(const std::vector<TPolyline> &pieces, doubl
     result.push_back(std::move(line));
   }
   return result;
+}
+
+TDrawing WithoutDuplicateSegments(const TDrawing &drawing, double tolerance) {
+  const double cell = tolerance > 0 ? tolerance : 1e-12;
+  // A segment's key: its two end points on a grid of the tolerance, the smaller point first.
+  auto key = [cell](const TXY &a, const TXY &b) {
+    long long ax = std::llround(a.x / cell), ay = std::llround(a.y / cell);
+    long long bx = std::llround(b.x / cell), by = std::llround(b.y / cell);
+    if (std::tie(bx, by) < std::tie(ax, ay)) std::swap(ax, bx), std::swap(ay, by);
+    return std::array<long long, 4>{ax, ay, bx, by};
+  };
+  struct THash {
+    size_t operator()(const std::array<long long, 4> &k) const {
+      size_t h = 1469598103934665603ull;
+      for (long long v : k) h = (h ^ static_cast<size_t>(v)) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::unordered_set<std::array<long long, 4>, THash> seen;
+  TDrawing out;
+  auto cut = [&](const std::vector<TPolyline> &lines, std::vector<TPolyline> &into) {
+    for (const TPolyline &l : lines) {
+      for (size_t i = 1; i < l.points.size(); ++i) {
+        if (seen.insert(key(l.points[i - 1], l.points[i])).second)
+          into.push_back(TPolyline{{l.points[i - 1], l.points[i]}});
+      }
+    }
+  };
+  cut(drawing.visible, out.visible);
+  cut(drawing.hidden, out.hidden);
+  return out;
 }
 
 }  // namespace vd

@@ -19,4 +19,10 @@ namespace vd {
 // depends only on the input. Runs in about linear time (a hash grid on the end points).
 std::vector<TPolyline> JoinPolylines(const std::vector<TPolyline> &pieces, double tolerance);
 
+// The drawing cut into single segments, each drawn once: a segment whose ends (in either
+// direction) match those of an earlier one within about tolerance is dropped, and so is a hidden
+// segment that a visible one already draws. Two faces that share an edge both report it; a plotter
+// should draw it once.
+TDrawing WithoutDuplicateSegments(const TDrawing &drawing, double tolerance);
+
 }  // namespace vd

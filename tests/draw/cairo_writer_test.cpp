@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -151,15 +150,20 @@ TEST(Pdf, IsOnePageOfThePageSizeInPoints) {
   ASSERT_GE(pdf.size(), 100u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
-  std::smatch box;
-  ASSERT_TRUE(
-      std::regex_search(pdf, box, std::regex(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])")));
+  const size_t box = pdf.find("/MediaBox");
+  ASSERT_NE(box, std::string::npos);
+  double left, bottom, right, top;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [ %lf %lf %lf %lf ]", &left, &bottom, &right, &top), 4);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(bottom, 0);
   // 110 mm = 311.81 points.
-  EXPECT_NEAR(std::stod(box[1]), 110 / 25.4 * 72, 1e-3);
-  EXPECT_NEAR(std::stod(box[2]), 110 / 25.4 * 72, 1e-3);
+  EXPECT_NEAR(right, 110 / 25.4 * 72, 1e-3);
+  EXPECT_NEAR(top, 110 / 25.4 * 72, 1e-3);
   EXPECT_NE(pdf.find("/Title (bracket.obj)"), std::string::npos);
-  std::regex pages(R"(/Type\s*/Page[^s])");
-  EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), pages), std::sregex_iterator()), 1);
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 1);
 }
 
 TEST(CairoOutput, RefusesAnInvalidColor) {

@@ -15,18 +15,18 @@ namespace {
 
 using vd::JoinPolylines;
 using vd::TPolyline;
-using Points = std::vector<TXY>;
+using TPoints = std::vector<TXY>;
 
 struct TJoinCase {
   std::string name;
-  std::vector<Points> pieces;
+  std::vector<TPoints> pieces;
   double tolerance;
-  std::vector<Points> expected;
+  std::vector<TPoints> expected;
 };
 
-std::vector<TPolyline> Lines(const std::vector<Points> &pointLists) {
+std::vector<TPolyline> Lines(const std::vector<TPoints> &pointLists) {
   std::vector<TPolyline> lines;
-  for (const Points &p : pointLists) lines.push_back({p});
+  for (const TPoints &p : pointLists) lines.push_back({p});
   return lines;
 }
 

@@ -111,14 +111,14 @@ TEST(ReadStl, AsciiAndBinaryTetrahedraGiveTheSameScene) {
 }
 
 TEST(ReadStl, AsciiLayoutVariantsAndSignedZero) {
-  // Upper-case keywords, CRLF, blank lines, signs, exponents, two solids, no names; -0 and +0 are
-  // one vertex.
+  // Upper-case keywords, CRLF, blank lines, signs, exponents, two solids, no names. -0, +0 and a
+  // number too small for a double all read as 0: one vertex.
   const std::string text =
       "SOLID\r\n"
       "FACET NORMAL 0 0 0\r\n"
       "OUTER LOOP\r\n"
       "\tVERTEX -0 0 +0.0\r\n"
-      "VERTEX 1e0 0 0\r\n"
+      "VERTEX 1e0 0 -1e-400\r\n"
       "VERTEX 0 +1 -0.0\r\n"
       "ENDLOOP\r\n"
       "ENDFACET\r\n"
