@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # Runs the tests of one build tree, printing failures and the summary only.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j"$jobs" | { grep -vE "^ +Start |^[0-9]+/[0-9]+ Test .* Passed" || true; }
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" | { grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" || true; }
 }
 
 echo "== format"

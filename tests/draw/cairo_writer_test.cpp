@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -96,6 +97,11 @@ struct THiddenCase {
   bool showHidden, dashHidden;
   bool expectGray, expectWhiteGaps;  // along the hidden line
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const THiddenCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class PngLines : public testing::TestWithParam<THiddenCase> {};
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct TFormatCase {
   bool known;
   TOutputFormat format;
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TFormatCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class FormatTable : public testing::TestWithParam<TFormatCase> {};
 
@@ -113,6 +119,11 @@ struct TWriteCase {
   std::string magic;
 };
 
+// Shows a row by its name in test listings.
+void PrintTo(const TWriteCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
 class WriteFormats : public OutputDir, public testing::WithParamInterface<TWriteCase> {};
 
 TEST_P(WriteFormats, GiveANewFileWithTheUsualPermissions) {
@@ -193,6 +204,11 @@ struct TUnwritableCase {
   void (*prepare)(const fs::path &dir);
   std::string reason;
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TUnwritableCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class Unwritable : public OutputDir, public testing::WithParamInterface<TUnwritableCase> {};
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ std::string Describe(const std::vector<TPolyline> &lines) {
     s += " ]\n";
   }
   return s;
+}
+
+// Shows a row by its name in test listings.
+void PrintTo(const TJoinCase &row, std::ostream *os) {
+  *os << row.name;
 }
 
 class JoinTable : public testing::TestWithParam<TJoinCase> {};

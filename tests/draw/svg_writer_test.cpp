@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -160,6 +161,11 @@ struct TLayerCase {
   std::string hiddenDash;           // stroke-dasharray of the hidden layer
 };
 
+// Shows a row by its name in test listings.
+void PrintTo(const TLayerCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
 class SvgLayers : public testing::TestWithParam<TLayerCase> {};
 
 TEST_P(SvgLayers, AreInkscapeLayersWithTheirStyles) {
@@ -209,6 +215,11 @@ struct TPageCase {
   std::string height;                  // page height in mm, as written
   std::vector<std::string> polylines;  // points attributes of the visible layer
 };
+
+// Shows a row by its name in test listings.
+void PrintTo(const TPageCase &row, std::ostream *os) {
+  *os << row.name;
+}
 
 class SvgPage : public testing::TestWithParam<TPageCase> {};
 
@@ -302,6 +313,11 @@ TStyle With(void (*change)(TStyle &)) {
   TStyle s;
   change(s);
   return s;
+}
+
+// Shows a row by its name in test listings.
+void PrintTo(const TBadStyleCase &row, std::ostream *os) {
+  *os << row.name;
 }
 
 class SvgBadStyle : public testing::TestWithParam<TBadStyleCase> {};
