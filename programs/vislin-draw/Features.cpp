@@ -39,6 +39,22 @@ struct TEdgeUse {
   int32_t edge;    // edge index within the polygon
 };
 
+// Calls edge(k, key) for every model edge of a polygon: edge k from point k to point k+1, keyed by
+// its two mesh vertices (smaller first). Diagonals of split faces and edges between one vertex and
+// itself are left out.
+template <class TEdge>
+void ForEachModelEdge(const TScenePolygon &poly, const TPolygonResult &result, TEdge edge) {
+  const int32_t n = static_cast<int32_t>(poly.points.size());
+  const int32_t edges = static_cast<int32_t>(result.points2d.size()) - 1;
+  for (int32_t k = 0; k < edges && k < n; ++k) {
+    if (k < static_cast<int32_t>(poly.internalEdge.size()) && poly.internalEdge[static_cast<size_t>(k)])
+      continue;
+    uint32_t a = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>(k)]);
+    uint32_t b = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>((k + 1) % n)]);
+    if (a != b) edge(k, a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a));
+  }
+}
+
 }  // namespace
 
 TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &results, double creaseDeg) {
@@ -49,32 +65,17 @@ TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &
   for (size_t r = 0; r < results.size(); ++r) {
     const TScenePolygon &poly = scene.polygons[static_cast<size_t>(results[r].scenePolygon)];
     normals[r] = NormalOf(poly.points);
-    const int32_t n = static_cast<int32_t>(poly.points.size());
-    const int32_t edges = static_cast<int32_t>(results[r].points2d.size()) - 1;
-    for (int32_t k = 0; k < edges && k < n; ++k) {
-      if (k < static_cast<int32_t>(poly.internalEdge.size()) && poly.internalEdge[static_cast<size_t>(k)])
-        continue;
-      uint32_t a = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>(k)]);
-      uint32_t b = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>((k + 1) % n)]);
-      if (a == b) continue;
-      uint64_t key = a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a);
+    ForEachModelEdge(poly, results[r], [&](int32_t k, uint64_t key) {
       uses[key].push_back({static_cast<int32_t>(r), k});
-    }
+    });
   }
   const double creaseCos = std::cos(creaseDeg * M_PI / 180);
   TDrawing out;
   // Walk the polygons' edges in order, so that the drawing does not depend on hashing.
   for (size_t r = 0; r < results.size(); ++r) {
     const TScenePolygon &poly = scene.polygons[static_cast<size_t>(results[r].scenePolygon)];
-    const int32_t n = static_cast<int32_t>(poly.points.size());
-    const int32_t edges = static_cast<int32_t>(results[r].points2d.size()) - 1;
-    for (int32_t k = 0; k < edges && k < n; ++k) {
-      if (k < static_cast<int32_t>(poly.internalEdge.size()) && poly.internalEdge[static_cast<size_t>(k)])
-        continue;
-      uint32_t a = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>(k)]);
-      uint32_t b = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>((k + 1) % n)]);
-      if (a == b) continue;
-      const std::vector<TEdgeUse> &u = uses[a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a)];
+    ForEachModelEdge(poly, results[r], [&](int32_t k, uint64_t key) {
+      const std::vector<TEdgeUse> &u = uses.at(key);
       // The edge is drawn by its first use on a face towards the viewer, else by its first use.
       const TEdgeUse *owner = &u[0];
       for (const TEdgeUse &e : u) {
@@ -83,7 +84,7 @@ TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &
           break;
         }
       }
-      if (owner->result != static_cast<int32_t>(r) || owner->edge != k) continue;
+      if (owner->result != static_cast<int32_t>(r) || owner->edge != k) return;
       bool feature = u.size() != 2;  // a boundary, or an edge of more than two faces
       if (!feature) {
         const TPolygonResult &f = results[static_cast<size_t>(u[0].result)];
@@ -93,7 +94,7 @@ TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &
         feature = f.front != g.front || nf.x * ng.x + nf.y * ng.y + nf.z * ng.z < creaseCos;
       }
       if (feature) AddEdge(results[r], k, out);
-    }
+    });
   }
   return out;
 }
