@@ -63,7 +63,9 @@ double ExpectedChecks(const TScene &scene, const TView &view, bool clockWise) {
   for (const TFaceBox &f : faces)
     if (f.front) front.push_back(&f);
   if (front.empty()) return polygons;
-  const size_t sample = std::min<size_t>(front.size(), 400);
+  // At most about ten million box tests, however large the scene.
+  const size_t sample =
+      std::min<size_t>(front.size(), std::max<size_t>(20, std::min<size_t>(400, 10000000 / front.size())));
   double pairs = 0;
   for (size_t s = 0; s < sample; ++s) {
     const TFaceBox &a = *front[s * front.size() / sample];
