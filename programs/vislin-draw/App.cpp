@@ -18,6 +18,7 @@
 #include "Render.h"
 #include "StlReader.h"
 #include "View.h"
+#include "vislin.h"
 
 namespace vd {
 namespace {
@@ -83,6 +84,10 @@ void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, 
   std::fprintf(stderr, "hidden length        %.6g\n", PolylineLength(drawing.hidden) * toModel);
 }
 
+// The library's notices are meant for a person at a desktop program (a beep, a note that a very
+// large point array was released); a command-line tool has nothing to show for them.
+void IgnoreNotice(int, const char *) {}
+
 }  // namespace
 
 int RunApp(int argc, const char *const *argv) {
@@ -107,6 +112,7 @@ int RunApp(int argc, const char *const *argv) {
     if (!o.output.empty()) FormatForPath(o.output);
     const TScene scene = ReadScene(o);
     const TView view = MakeView(o, scene);
+    KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();
     TRenderResult r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO));
     if (r.interrupted) {
