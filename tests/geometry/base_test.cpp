@@ -10,8 +10,13 @@
 
 #include "geometry/KvError.h"
 #include "geometry/PointLists.h"
+#include "geometry/geometry_checks.h"
 
 namespace {
+
+using kvtest::ArrayOf;
+using kvtest::ExpectXYNear;
+using kvtest::ExpectXyzNear;
 
 using kv::TGrowArray;
 using kv::TXY;
@@ -21,31 +26,6 @@ using kv::TXyzLine;
 using kv::TXyzPlane;
 
 const double kS = std::sqrt(0.5);
-
-void ExpectXyzNear(const TXyz &actual, const TXyz &expected, double eps = 1e-12) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-  EXPECT_NEAR(actual.z, expected.z, eps);
-}
-
-void ExpectXYNear(const TXY &actual, const TXY &expected, double eps = 1e-12) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-}
-
-// An array of points filled from a vector and released at the end of the test.
-template <class T>
-struct ArrayOf {
-  TGrowArray a{};
-  explicit ArrayOf(const std::vector<T> &points) {
-    kv::GrowArrayInit(a, sizeof(T), 5);
-    for (const T &p : points) kv::GrowArrayAppend(a, &p);
-  }
-  ArrayOf(const ArrayOf &) = delete;
-  ArrayOf &operator=(const ArrayOf &) = delete;
-  ~ArrayOf() { kv::GrowArrayRelease(a); }
-  const T &operator[](int i) const { return kv::GrowItems<T>(a)[i]; }
-};
 
 TEST(Line, MakeLineNormalizesAndRawKeepsTheDirection) {
   TXyzLine l = kv::MakeLine({1, 2, 3}, {0, 0, -4});

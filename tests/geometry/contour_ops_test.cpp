@@ -5,26 +5,15 @@
 #include <vector>
 
 #include "geometry/ContourOps.h"
+#include "geometry/geometry_checks.h"
 
 namespace {
+
+using kvtest::ArrayOf;
 
 using kv::TGrowArray;
 using kv::TXY;
 using kv::TXyz;
-
-// A TXyz or TXY array filled from a vector and released at the end of the test.
-template <class T>
-struct ArrayOf {
-  TGrowArray a{};
-  explicit ArrayOf(const std::vector<T> &points) {
-    kv::GrowArrayInit(a, sizeof(T), 5);
-    for (const T &p : points) kv::GrowArrayAppend(a, &p);
-  }
-  ArrayOf(const ArrayOf &) = delete;
-  ArrayOf &operator=(const ArrayOf &) = delete;
-  ~ArrayOf() { kv::GrowArrayRelease(a); }
-  const T &operator[](int i) const { return kv::GrowItems<T>(a)[i]; }
-};
 
 template <class T>
 std::vector<T> Reversed(std::vector<T> v) {

@@ -6,22 +6,18 @@
 #include <cmath>
 
 #include "geometry/PointText.h"
+#include "geometry/geometry_checks.h"
 #include "geometry/notice_recorder.h"
 
 namespace {
+
+using kvtest::ExpectXyzNear;
+using kvtest::kPi;
 
 using kv::TXyz;
 using kv::TXyzBase;
 using kv::TXyzLine;
 using kv::TXyzMatrix;
-
-constexpr double kPi = 3.14159265358979323846;
-
-void ExpectXyzNear(const TXyz &actual, const TXyz &expected, double eps = 1e-12) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-  EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 void ExpectMatrixNear(const TXyzMatrix &actual, const TXyzMatrix &expected, double eps = 1e-12) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], eps) << "element " << i;

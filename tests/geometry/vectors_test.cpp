@@ -6,25 +6,17 @@
 
 #include "geometry/XY.h"
 #include "geometry/Xyz.h"
+#include "geometry/geometry_checks.h"
 
 namespace {
+
+using kvtest::ExpectXYNear;
+using kvtest::ExpectXyzNear;
+using kvtest::kPi;
 
 using kv::TXY;
 using kv::TXYBox;
 using kv::TXyz;
-
-constexpr double kPi = 3.14159265358979323846;
-
-void ExpectXyzNear(const TXyz &actual, const TXyz &expected, double eps = 1e-12) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-  EXPECT_NEAR(actual.z, expected.z, eps);
-}
-
-void ExpectXYNear(const TXY &actual, const TXY &expected, double eps = 1e-12) {
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-}
 
 // The records cross the library boundary, so their layout is fixed.
 TEST(PointRecords, LayoutIsPackedDoublesAndInts) {
