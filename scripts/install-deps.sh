@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang-format
   libcairo2-dev
+  libgl-dev libglu1-mesa-dev libx11-dev
+  libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth
 )
 
 missing=()
