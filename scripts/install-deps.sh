@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
-  clang-format
+  clang-format locales
   libcairo2-dev
   libgl-dev libglu1-mesa-dev libx11-dev
   libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth

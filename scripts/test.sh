@@ -12,6 +12,11 @@ run_ctest() {
   ctest --test-dir "$1" --output-on-failure -j"$jobs" | { grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" || true; }
 }
 
+# A locale with a decimal comma, so that the tests can show that numbers never follow the locale.
+mkdir -p build/locale
+[ -d build/locale/de_DE.UTF-8 ] || localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 >/dev/null 2>&1 || true
+export LOCPATH="$PWD/build/locale"
+
 echo "== format"
 ./scripts/check-format.sh
 
