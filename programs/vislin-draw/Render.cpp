@@ -166,7 +166,7 @@ TRenderResult Render(const TScene &scene, const TView &view, const TOptions &opt
     const int32_t before = static_cast<int32_t>(sceneIndex.size());
     const int32_t last =
         poly.hole ? KVSDAddHole(h, count, points.data()) : KVSDAddContour(h, count, points.data());
-    if (last < before - 1) throw std::runtime_error(std::string("the engine failed: ") + KVLastError());
+    if (*KVLastError() != 0) throw std::runtime_error(std::string("the engine failed: ") + KVLastError());
     const bool accepted = last == before;
     if (!poly.hole) contourAccepted = accepted;
     if (accepted) {
