@@ -207,31 +207,25 @@ class Buffer {
   int32_t handle_;
 };
 
+// A result array of polygon i: the count first, then the copy.
+template <class T>
+std::vector<T> CopyOut(int32_t (*get)(int32_t, int32_t, T *), int32_t h, int32_t i) {
+  const int32_t n = get(h, i, nullptr);
+  std::vector<T> out(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) {
+    EXPECT_EQ(get(h, i, out.data()), 0);
+  }
+  return out;
+}
+
 inline std::vector<TXyz> Array3d(int32_t h, int32_t i) {
-  const int32_t n = KVSDGetArray3d(h, i, nullptr);
-  std::vector<TXyz> out(n > 0 ? static_cast<size_t>(n) : 0);
-  if (n > 0) {
-    EXPECT_EQ(KVSDGetArray3d(h, i, out.data()), 0);
-  }
-  return out;
+  return CopyOut(KVSDGetArray3d, h, i);
 }
-
 inline std::vector<TXY> Array2d(int32_t h, int32_t i) {
-  const int32_t n = KVSDGetArray2d(h, i, nullptr);
-  std::vector<TXY> out(n > 0 ? static_cast<size_t>(n) : 0);
-  if (n > 0) {
-    EXPECT_EQ(KVSDGetArray2d(h, i, out.data()), 0);
-  }
-  return out;
+  return CopyOut(KVSDGetArray2d, h, i);
 }
-
 inline std::vector<double> MaskOf(int32_t h, int32_t i) {
-  const int32_t n = KVSDGetMask(h, i, nullptr);
-  std::vector<double> out(n > 0 ? static_cast<size_t>(n) : 0);
-  if (n > 0) {
-    EXPECT_EQ(KVSDGetMask(h, i, out.data()), 0);
-  }
-  return out;
+  return CopyOut(KVSDGetMask, h, i);
 }
 
 inline std::string MaskText(const std::vector<double> &m) {
