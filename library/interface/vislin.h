@@ -159,6 +159,80 @@ VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer);
  * fraction along the edge from point k to k+1) at which visibility flips. */
 VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
 
+/* ---- OpenGL buffer -------------------------------------------------------------------------
+ * An OpenGL buffer draws its polygons into an X11 window with OpenGL: every outline in the pen
+ * colour, every face pushed slightly back and filled in the background colour (white), so the
+ * depth buffer removes the hidden lines. Functions must be called on the thread that owns the
+ * window; the buffer makes its OpenGL context current on demand. Unknown handles do nothing. */
+
+/* Settings of an OpenGL buffer, exchanged as a whole with _KVODGetData / _KVODSetData. Exactly
+ * 24 bytes on every target. */
+typedef struct TOglSettings {
+  float UnitsPerCM;            /* scale: drawing units per centimetre of the window. Default 30 */
+  TWordBool ClockWise;         /* true: polygons seen clockwise face the viewer. Default true */
+  TWordBool HiddenLineRemoval; /* the value last set; reads false on a new buffer, which removes
+                                  hidden lines already. Setting false draws filled, lit faces */
+  uint32_t PenColor;           /* outline colour, 0x00BBGGRR (red in the low byte). Default 0 */
+  int32_t UserData1;           /* stored for the caller, never interpreted */
+  int32_t UserData2;           /* stored for the caller, never interpreted */
+  int32_t Reserved;            /* reads 0, ignored when set */
+} TOglSettings;
+
+/* Compile-time check of the record size (a negative array size fails). */
+typedef char TOglSettingsSizeCheck[sizeof(TOglSettings) == 24 ? 1 : -1];
+
+/* A rectangle of window pixels: left, top, right, bottom. */
+typedef struct TKvViewRect {
+  int32_t Left, Top, Right, Bottom;
+} TKvViewRect;
+
+/* Creates an OpenGL buffer drawing into the X11 window Window (an X window id of the display
+ * named by DISPLAY); 0 takes the window that has the input focus. Returns its handle (never 0),
+ * or 0 when there is no window, no X display or no OpenGL library. A window whose visual does
+ * not support OpenGL still gives a buffer, which stores polygons and draws nothing. */
+VISLIN_API int32_t KVODCreate(uintptr_t Window);
+
+/* Destroys the buffer, its polygons and its OpenGL context. Handle 0 does nothing. */
+VISLIN_API void KVODFree(int32_t Handle);
+
+/* Removes all polygons; nothing is redrawn. Reserved is ignored. */
+VISLIN_API void KVODClear(int32_t Handle, intptr_t Reserved);
+
+/* Adds a face contour of Count points at Points (copied). Nothing is rejected and nothing is
+ * redrawn. Returns the running number of this call among the KVODAddContour and KVODAddHole
+ * calls since the last clear (0 for the first), or -1 on an invalid handle or a negative Count. */
+VISLIN_API int32_t KVODAddContour(int32_t Handle, int32_t Count, const TXyz *Points);
+
+/* Adds a hole of the most recently added contour; returns the running number as KVODAddContour.
+ * A hole with no contour before it since the last clear is not stored and returns -1. */
+VISLIN_API int32_t KVODAddHole(int32_t Handle, int32_t Count, const TXyz *Points);
+
+/* Opens (true) or closes (false) a batch of changes; a redraw of the window is requested when
+ * the batch counter returns to 0. */
+VISLIN_API void KVODSetChanging(int32_t Handle, TWordBool Changing);
+
+/* Copies the projection base *Base (the view: x and y axes span the window, z points to the
+ * viewer) and requests a redraw unless a batch is open. */
+VISLIN_API void KVODProjectionBaseChanged(int32_t Handle, const TXyzBase *Base);
+
+/* Sets the OpenGL viewport to the window pixels *Rect; the scale follows UnitsPerCM and the new
+ * size (an empty rectangle keeps the scale). */
+VISLIN_API void KVODSetViewPort(int32_t Handle, const TKvViewRect *Rect);
+
+/* Requests a redraw: the window receives an exposure, and its paint handler calls KVODDraw. */
+VISLIN_API void KVODChanged(int32_t Handle);
+
+/* Draws one complete frame into the window and swaps its buffers. Reserved is ignored. */
+VISLIN_API void KVODDraw(int32_t Handle, intptr_t Reserved);
+
+/* Data NULL: returns 24, the record size. Otherwise fills *Data with the buffer's settings and
+ * returns 0; -1 (nothing written) on an invalid handle. */
+VISLIN_API int32_t _KVODGetData(int32_t Handle, TOglSettings *Data);
+
+/* Applies *Data in this order: UnitsPerCM, ClockWise, HiddenLineRemoval, PenColor, UserData2,
+ * UserData1, then requests a redraw. Data NULL does nothing. */
+VISLIN_API void _KVODSetData(int32_t Handle, const TOglSettings *Data);
+
 /* ---- Errors and notices -------------------------------------------------------------------- */
 
 /* The message of the last failed call made on this thread ("" when the last call succeeded).
