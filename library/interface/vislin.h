@@ -170,8 +170,8 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
 typedef struct TOglSettings {
   float UnitsPerCM;            /* scale: drawing units per centimetre of the window. Default 30 */
   TWordBool ClockWise;         /* true: polygons seen clockwise face the viewer. Default true */
-  TWordBool HiddenLineRemoval; /* the value last set; reads false on a new buffer, which removes
-                                  hidden lines already. Setting false draws filled, lit faces */
+  TWordBool HiddenLineRemoval; /* true: hidden lines removed (default). False draws the faces
+                                  filled and lit, without outlines */
   uint32_t PenColor;           /* outline colour, 0x00BBGGRR (red in the low byte). Default 0 */
   int32_t UserData1;           /* stored for the caller, never interpreted */
   int32_t UserData2;           /* stored for the caller, never interpreted */
@@ -190,7 +190,7 @@ typedef struct TKvViewRect {
  * named by DISPLAY); 0 takes the window that has the input focus. Returns its handle (never 0),
  * or 0 when there is no window, no X display or no OpenGL library. A window whose visual does
  * not support OpenGL still gives a buffer, which stores polygons and draws nothing. */
-VISLIN_API int32_t KVODCreate(uintptr_t Window);
+VISLIN_API int32_t KVODCreate(uintptr_t WindowId);
 
 /* Destroys the buffer, its polygons and its OpenGL context. Handle 0 does nothing. */
 VISLIN_API void KVODFree(int32_t Handle);

@@ -494,9 +494,13 @@ void TKvOglCanvas::SetScale(const TXyz &scale) {
 
 void TKvOglCanvas::SetViewport(const TKvRect &viewport) {
   TKVDevice::SetViewport(viewport);
-  if (Activate())
-    gl::glViewport(viewport.Left, viewport.Top, viewport.Right - viewport.Left,
-                   viewport.Bottom - viewport.Top);
+  if (!Activate()) return;
+  // A new viewport usually means a resized window. Mesa's software renderer learns a drawable's
+  // new size only at a swap; swapping here (which shows the last frame once more) makes the very
+  // next frame fill the whole window instead of the old size.
+  if (!GetPainting() && RenderMode == kRenderModeRender)
+    gl::glXSwapBuffers(static_cast<Display *>(gDisplay), Drawable);
+  gl::glViewport(viewport.Left, viewport.Top, viewport.Right - viewport.Left, viewport.Bottom - viewport.Top);
 }
 
 void TKvOglCanvas::SetClockWise(bool clockWise) {
