@@ -100,3 +100,53 @@ TWordBool SDGetShowHiddenLines(int32_t handle) {
   SDGetData(handle, rec);
   return rec.ShowHiddenLines;
 }
+
+int32_t ODCreate(uintptr_t window) {
+  return KVODCreate(window);
+}
+
+int32_t ODAddContour(int32_t handle, const std::vector<TXyz> &points) {
+  const int32_t count = PointCount(points);
+  return CheckResult(KVODAddContour(handle, count, points.data()));
+}
+
+int32_t ODAddHole(int32_t handle, const std::vector<TXyz> &points) {
+  const int32_t count = PointCount(points);
+  return CheckResult(KVODAddHole(handle, count, points.data()));
+}
+
+int32_t ODGetData(int32_t handle, TOglSettings &rec) {
+  return CheckResult(_KVODGetData(handle, &rec));
+}
+
+void ODSetData(int32_t handle, const TOglSettings &rec) {
+  const TOglSettings copy = rec;
+  _KVODSetData(handle, &copy);
+  CheckLastError();
+}
+
+void ODSetClockWise(int32_t handle, TWordBool value) {
+  TOglSettings rec{};
+  ODGetData(handle, rec);
+  rec.ClockWise = value;
+  ODSetData(handle, rec);
+}
+
+void ODSetHiddenLineRemoval(int32_t handle, TWordBool value) {
+  TOglSettings rec{};
+  ODGetData(handle, rec);
+  rec.HiddenLineRemoval = value;
+  ODSetData(handle, rec);
+}
+
+TWordBool ODGetClockWise(int32_t handle) {
+  TOglSettings rec{};
+  ODGetData(handle, rec);
+  return rec.ClockWise;
+}
+
+TWordBool ODGetHiddenLineRemoval(int32_t handle) {
+  TOglSettings rec{};
+  ODGetData(handle, rec);
+  return rec.HiddenLineRemoval;
+}

@@ -52,3 +52,28 @@ void SDSetShowHiddenLines(int32_t handle, TWordBool value);
 // The flag as the buffer holds it (-1 true, 0 false). Throw EVislinError for an unknown handle.
 TWordBool SDGetClockWise(int32_t handle);
 TWordBool SDGetShowHiddenLines(int32_t handle);
+
+// --- OpenGL buffer
+
+// KVODCreate(window): a buffer drawing into the X window (0: the window with the input focus).
+// Returns 0, without throwing, when no buffer can be made there (no display, no OpenGL, no
+// window); KVLastError() tells why. The programs then run without it.
+int32_t ODCreate(uintptr_t window);
+
+// KVODAddContour / KVODAddHole(handle, number of points, first point): the running number of the
+// call since the last clear. Throw EVislinError when the library fails (unknown handle, a hole
+// without a contour before it).
+int32_t ODAddContour(int32_t handle, const std::vector<TXyz> &points);
+int32_t ODAddHole(int32_t handle, const std::vector<TXyz> &points);
+
+// _KVODGetData(handle, &rec) (returns 0) and _KVODSetData(handle, copy of rec). Throw
+// EVislinError for an unknown handle.
+int32_t ODGetData(int32_t handle, TOglSettings &rec);
+void ODSetData(int32_t handle, const TOglSettings &rec);
+
+// Get-modify-set of one flag of the OpenGL settings; every other field stays as it was. Setting
+// asks for a redraw. Throw EVislinError for an unknown handle.
+void ODSetClockWise(int32_t handle, TWordBool value);
+void ODSetHiddenLineRemoval(int32_t handle, TWordBool value);
+TWordBool ODGetClockWise(int32_t handle);
+TWordBool ODGetHiddenLineRemoval(int32_t handle);

@@ -151,19 +151,18 @@ void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc
 // text gives no lines.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// SDAddContour inside a guard: an error is shown through ShowMessage with its own text and the
-// contour is skipped (returns -1). Other results as SDAddContour.
-int32_t AddContourGuarded(int32_t handle, const TxyzArray &points);
+// SDAddContour (ODAddContour when isOpenGL) inside a guard: an error is shown through ShowMessage
+// with its own text and the contour is skipped (returns -1). Other results as the wrapper's.
+int32_t AddContourGuarded(int32_t handle, const TxyzArray &points, bool isOpenGL = false);
 
-// Replaces the contents of the math buffer handle by the contours of the file:
-// 1. KVSDClear, then open a change bracket (KVSDSetChanging true);
+// Replaces the contents of the buffer handle, an OpenGL buffer when isOpenGL is true, else a math
+// buffer, by the contours of the file:
+// 1. KVODClear / KVSDClear, then open a change bracket (KVODSetChanging / KVSDSetChanging true);
 // 2. read the file's lines (LF, CR LF or CR ends);
 // 3. apply ContourLines: contours go through AddContourGuarded (an error is shown and that contour
-//    skipped), holes through SDAddHole (an error ends the loading);
+//    skipped), holes through ODAddHole / SDAddHole (an error ends the loading);
 // 4. close the bracket, which recomputes once.
 // The bracket is closed on every way out: when the file cannot be read, a block fails to parse or a
 // hole cannot be added, the error propagates after the bracket was closed, and the contours added
 // before it stay. Throws EVislinError when the buffer cannot be cleared (nothing changes then).
-// isOpenGL true asks for the OpenGL kind of buffer, which is not available: EVislinError "OpenGL
-// buffers are not supported yet" is thrown before anything happens.
 void LoadContourFile(int32_t handle, const std::string &fileName, bool isOpenGL);

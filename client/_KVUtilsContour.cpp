@@ -147,17 +147,28 @@ std::string ReadFile(const std::string &fileName) {
 // Keeps a math buffer's change bracket open for its lifetime.
 class TChangeBracket {
  public:
-  explicit TChangeBracket(int32_t handle) : handle_(handle) {
-    KVSDSetChanging(handle_, -1);
+  TChangeBracket(int32_t handle, bool isOpenGL) : handle_(handle), isOpenGL_(isOpenGL) {
+    if (isOpenGL_) {
+      KVODSetChanging(handle_, -1);
+    } else {
+      KVSDSetChanging(handle_, -1);
+    }
     const char *text = KVLastError();
     if (text && *text) throw EVislinError(text);
   }
-  ~TChangeBracket() { KVSDSetChanging(handle_, 0); }
+  ~TChangeBracket() {
+    if (isOpenGL_) {
+      KVODSetChanging(handle_, 0);
+    } else {
+      KVSDSetChanging(handle_, 0);
+    }
+  }
   TChangeBracket(const TChangeBracket &) = delete;
   TChangeBracket &operator=(const TChangeBracket &) = delete;
 
  private:
   int32_t handle_;
+  bool isOpenGL_;
 };
 
 }  // namespace
@@ -267,9 +278,9 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
-int32_t AddContourGuarded(int32_t handle, const TxyzArray &points) {
+int32_t AddContourGuarded(int32_t handle, const TxyzArray &points, bool isOpenGL) {
   try {
-    return SDAddContour(handle, points);
+    return isOpenGL ? ODAddContour(handle, points) : SDAddContour(handle, points);
   } catch (const std::exception &e) {
     ShowMessage(e.what());
     return -1;
@@ -277,18 +288,23 @@ int32_t AddContourGuarded(int32_t handle, const TxyzArray &points) {
 }
 
 void LoadContourFile(int32_t handle, const std::string &fileName, bool isOpenGL) {
-  if (isOpenGL) throw EVislinError("OpenGL buffers are not supported yet");
-  KVSDClear(handle);
+  if (isOpenGL) {
+    KVODClear(handle, 0);
+  } else {
+    KVSDClear(handle);
+  }
   const char *text = KVLastError();
   if (text && *text) throw EVislinError(text);
   // Closed again on every way out of this function, so that the buffer never stays in a batch.
-  TChangeBracket bracket(handle);
+  TChangeBracket bracket(handle, isOpenGL);
   const std::vector<std::string> lines = SplitTextLines(ReadFile(fileName));
-  ContourLines(lines, [handle](const TContourBlock &block) {
-    if (block.hole) {
-      SDAddHole(handle, block.points);
+  ContourLines(lines, [handle, isOpenGL](const TContourBlock &block) {
+    if (!block.hole) {
+      AddContourGuarded(handle, block.points, isOpenGL);
+    } else if (isOpenGL) {
+      ODAddHole(handle, block.points);
     } else {
-      AddContourGuarded(handle, block.points);
+      SDAddHole(handle, block.points);
     }
   });
 }

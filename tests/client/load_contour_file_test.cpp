@@ -194,18 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"missing_file", "<missing>", "Cannot open file", 0}),
     kvtest::CaseName<TFailCase>);
 
-TEST_F(LoadContourFileTest, OpenGlKindIsRefusedBeforeAnythingChanges) {
-  SDAddContour(handle_, kTriangle);
-  try {
-    LoadContourFile(handle_, WriteFile("{0/0/0\n1/0/0\n0/1/0\n}\n"), true);
-    FAIL() << "no error";
-  } catch (const EVislinError &e) {
-    EXPECT_STREQ(e.what(), "OpenGL buffers are not supported yet");
-  }
-  EXPECT_EQ(FaceCount(), 1);
-  ExpectNoOpenBracket();
-}
-
 TEST_F(LoadContourFileTest, UnknownHandleIsAnError) {
   const int32_t freed = SDCreate(nullptr, nullptr, nullptr, nullptr);
   KVSDFree(freed);
