@@ -146,6 +146,9 @@ class TKvOglCanvas : public TKVDevice {
   void RenumberLights();
   // Reads glGetError once and shows the message of a non-zero code.
   void ReportGLError();
+  // Distance of the eye from the projection base's origin along its z axis: 0, as the canvas
+  // projects in parallel.
+  double EyeDistance() const { return 0.0; }
   // Frees the text display lists (none are built yet).
   void DeleteFontLists() {}
   // Stores the refinement size of filled pieces (0: no refinement).

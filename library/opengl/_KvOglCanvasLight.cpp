@@ -5,6 +5,7 @@
 #include "framework/_KVComTypesColor.h"
 #include "geometry/Base.h"
 #include "geometry/Notice.h"
+#include "geometry/PointText.h"
 #include "opengl/_KvOglCanvas.h"
 #include "opengl/kvopengl.h"
 
@@ -47,12 +48,54 @@ void TKVOglLight::SetKvOglCanvas(TKvOglCanvas *canvas) {
   if (IsLive()) canvas->Invalidate();
 }
 
+namespace {
+
+// Runs body inside canvas's change bracket (when there is a canvas), closing it on every way out.
+template <class Body>
+void InCanvasBracket(TKvOglCanvas *canvas, Body &&body) {
+  if (canvas == nullptr) return body();
+  canvas->Changing(true);
+  try {
+    body();
+  } catch (...) {
+    canvas->Changing(false);
+    throw;
+  }
+  canvas->Changing(false);
+}
+
+}  // namespace
+
+std::string TKVOglLight::GetLightPosition() const {
+  return XyzToStr(Position);
+}
+
+void TKVOglLight::SetLightPosition(const std::string &text) {
+  InCanvasBracket(Canvas, [&] {
+    TXyz p = Position;
+    StrToXyz(text, p);
+    SetPosition(p);
+  });
+}
+
+std::string TKVOglLight::GetLightDirection() const {
+  return XyzToStr(Direction);
+}
+
+void TKVOglLight::SetLightDirection(const std::string &text) {
+  InCanvasBracket(Canvas, [&] {
+    TXyz d = Direction;
+    StrToXyz(text, d);
+    SetDirection(d);
+  });
+}
+
 void TKVOglLight::ApplyLight() {
   if (Canvas == nullptr) return;
   Canvas->Changing(true);
   try {
-    SetPosition(Position);
-    SetDirection(Direction);
+    SetLightPosition(GetLightPosition());
+    SetLightDirection(GetLightDirection());
     SetAmbient(Ambient);
     SetDiffuse(Diffuse);
     SetSpecular(Specular);
@@ -134,8 +177,10 @@ void TKVOglLight::SetSpotCutOff(double value) {
 void TKVOglLight::SetPosition(const TXyz &value) {
   Tlight::SetPosition(value);
   if (!Sends()) return;
-  // Parallel projection: the eye sits at the projection base's origin.
-  const TXyz local = BaseWorldToLocal(Canvas->GetProjectionBase(), value);
+  // The eye point lies EyeDistance out along the view axis (0 for parallel projection).
+  TXyzBase eye = Canvas->GetProjectionBase();
+  eye.Origin = XyzAdd(eye.Origin, XyzScale(eye.ZAxis, Canvas->EyeDistance()));
+  const TXyz local = BaseWorldToLocal(eye, value);
   const TXyz scale = Canvas->GetScale();
   const GLfloat p[4] = {static_cast<GLfloat>(local.x * scale.x), static_cast<GLfloat>(local.y * scale.y),
                         static_cast<GLfloat>(local.z * scale.z), 1.0f};

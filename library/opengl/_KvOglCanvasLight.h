@@ -9,6 +9,8 @@
 // identifier; created lazily by the first BeginCompile.
 #pragma once
 
+#include <string>
+
 #include "framework/_KVComTypesLight.h"
 #include "framework/_KVdeviceDisplayList.h"
 
@@ -29,8 +31,16 @@ class TKVOglLight : public Tlight {
   void DropCanvas() { Canvas = nullptr; }
   // Whether the light has a canvas whose Activate succeeds.
   bool IsLive() const;
-  // Sends the whole state of the light to OpenGL.
+  // Sends the whole state of the light to OpenGL, inside the canvas's change bracket. Position and
+  // direction pass through their text form, so their coordinates are rounded to two decimals.
   void ApplyLight();
+  // The position and direction in the text form of a point ("x/y/z", two decimals). Setting one
+  // parses the text (a conversion error reaches the caller and changes nothing) and stores it
+  // through SetPosition / SetDirection, inside the canvas's change bracket when there is a canvas.
+  std::string GetLightPosition() const;
+  void SetLightPosition(const std::string &text);
+  std::string GetLightDirection() const;
+  void SetLightDirection(const std::string &text);
 
   // Store, then enable or disable the OpenGL light on a live canvas.
   void SetEnabled(bool value) override;

@@ -369,3 +369,83 @@ TEST_F(OglCanvas, VisualChecksOfTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A light's OpenGL value of name (four floats).
+std::vector<float> LightValue(int32_t light, GLenum name) {
+  std::vector<float> v(4, -1.0f);
+  gl::glGetLightfv(static_cast<GLenum>(light), name, v.data());
+  return v;
+}
+
+}  // namespace
+
+struct TSpotCase {
+  const char *name;
+  bool CutOff;  // the spot cut-off, else the spot exponent
+  double Value;
+  float Sent;
+  double Resolution;  // the canvas's triangle resolution afterwards (cut-off only)
+};
+const TSpotCase kSpotCases[] = {
+    {"cut_off_beyond_90_becomes_180", true, 120, 180, 0.0},
+    {"cut_off_45_refines_lit_faces", true, 45, 45, 2.0},
+    {"negative_exponent_becomes_0", false, -3, 0, 0},
+    {"exponent_limited_to_128", false, 500, 128, 0},
+};
+
+TEST_F(OglCanvas, LightSendsSpotValuesWithinOpenGLLimits) {
+  Bind({}, false);
+  auto *light = new kv::TKVOglLight();
+  light->SetKvOglCanvas(Canvas);
+  light->SetEnabled(true);
+  ASSERT_EQ(light->LightNumber, GL_LIGHT0 + 2);
+  for (const TSpotCase &c : kSpotCases) {
+    SCOPED_TRACE(c.name);
+    if (c.CutOff) {
+      light->SetSpotCutOff(c.Value);
+      EXPECT_EQ(LightValue(light->LightNumber, GL_SPOT_CUTOFF)[0], c.Sent);
+      EXPECT_EQ(Canvas->GetTriangleResolution(), c.Resolution);
+    } else {
+      light->SetSpotExponent(c.Value);
+      EXPECT_EQ(LightValue(light->LightNumber, GL_SPOT_EXPONENT)[0], c.Sent);
+    }
+  }
+}
+
+TEST_F(OglCanvas, DisabledLightSendsItsValuesWhenEnabled) {
+  Bind({}, false);
+  auto *light = new kv::TKVOglLight();
+  light->SetKvOglCanvas(Canvas);
+  const int32_t number = light->LightNumber;
+  light->SetDiffuse(kv::kColorRed);
+  light->SetPosition(kv::TXyz{1.234, 0, 5.678});
+  ASSERT_TRUE(Canvas->Activate());
+  EXPECT_EQ(LightValue(number, GL_DIFFUSE), (std::vector<float>{0, 0, 0, 1})) << "OpenGL's default";
+  light->SetEnabled(true);
+  EXPECT_EQ(LightValue(number, GL_DIFFUSE), (std::vector<float>{1, 0, 0, 1}));
+  // Enabling passed the position through its text form: two decimals.
+  EXPECT_EQ(light->GetLightPosition(), "1.23/0.00/5.68");
+  EXPECT_DOUBLE_EQ(light->GetPosition().x, 1.23);
+  EXPECT_DOUBLE_EQ(light->GetPosition().z, 5.68);
+  // Sent in eye coordinates: scaled like scene points (30 pixels per unit on 200 x 100 pixels).
+  const std::vector<float> p = LightValue(number, GL_POSITION);
+  EXPECT_NEAR(p[0], 1.23 * 0.3, 1e-6);
+  EXPECT_NEAR(p[1], 0.0, 1e-6);
+  EXPECT_NEAR(p[2], 5.68 * 0.3, 1e-6);
+  EXPECT_EQ(p[3], 1.0f);
+}
+
+TEST_F(OglCanvas, BadLightPositionTextChangesNothing) {
+  Bind({}, false);
+  auto *light = new kv::TKVOglLight();
+  light->SetKvOglCanvas(Canvas);
+  light->SetLightPosition("1/2/3");
+  EXPECT_EQ(light->GetLightPosition(), "1.00/2.00/3.00");
+  EXPECT_ANY_THROW(light->SetLightPosition("1/x/3"));
+  EXPECT_EQ(light->GetLightPosition(), "1.00/2.00/3.00");
+  EXPECT_ANY_THROW(light->SetLightDirection("nothing"));
+  EXPECT_EQ(light->GetLightDirection(), "0.00/0.00/-1.00");
+  EXPECT_EQ(Canvas->GetUpdateCount(), 0) << "the canvas's bracket was closed";
+}
