@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev
   libgl-dev libglu1-mesa-dev libx11-dev
   libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth
+  libfltk1.3-dev
 )
 
 missing=()

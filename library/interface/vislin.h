@@ -186,10 +186,13 @@ typedef struct TKvViewRect {
   int32_t Left, Top, Right, Bottom;
 } TKvViewRect;
 
-/* Creates an OpenGL buffer drawing into the X11 window Window (an X window id of the display
- * named by DISPLAY); 0 takes the window that has the input focus. Returns its handle (never 0),
- * or 0 when there is no window, no X display or no OpenGL library. A window whose visual does
- * not support OpenGL still gives a buffer, which stores polygons and draws nothing. */
+/* Creates an OpenGL buffer drawing into the X11 window WindowId (an X window id of the display
+ * named by DISPLAY); 0 takes the window that has the input focus. The library talks to the X
+ * server over a connection of its own, so the window must already exist there: flush or sync
+ * the connection that created it first (XSync). Returns its handle (never 0), or 0 when there is
+ * no window, no X display or no OpenGL library. A window whose visual does not support OpenGL
+ * (or that the server does not know) still gives a buffer, which stores polygons and draws
+ * nothing; the notice "error SetPixelFormat" tells so. */
 VISLIN_API int32_t KVODCreate(uintptr_t WindowId);
 
 /* Destroys the buffer, its polygons and its OpenGL context. Handle 0 does nothing. */

@@ -1,0 +1,51 @@
+// Set-up shared by the program tests: the private X server, the OpenGL-capable visual the programs
+// use, and message boxes (with the library's notices) collected instead of shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MessageBox.h"
+#include "Notices.h"
+#include "OpenGLVisual.h"
+#include "support/XServer.h"
+
+// Leaks inside the system libraries under the programs, reported by LeakSanitizer when the tests
+// are built with sanitizers: Mesa's software renderer keeps per-window buffers, fontconfig (used by
+// FLTK's text) and Xlib's visual lookup (FLTK caches the chosen OpenGL visual) keep caches for the
+// life of the process. Each test program is one file, so this definition exists once per program.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:swrast_dri.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:XGetVisualInfo\n";
+}
+
+namespace kvtest {
+
+// The message box texts shown since the last call, which clears them.
+inline std::vector<std::string> &MessageStore() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+inline std::vector<std::string> Messages() {
+  std::vector<std::string> messages;
+  messages.swap(MessageStore());
+  return messages;
+}
+
+// Starts the X server and prepares the toolkit once; "" or why the tests must be skipped.
+inline std::string StartProgramTests() {
+  const std::string failure = TXServer::Instance().Start();
+  if (!failure.empty()) return failure;
+  static const bool prepared = [] {
+    // Library notices and client messages land in the store too, so a test sees every one.
+    InstallNoticeHandlers();
+    SetMessageBoxHandler([](const std::string &text) { MessageStore().push_back(text); });
+    UseOpenGLVisual();
+    return true;
+  }();
+  (void)prepared;
+  return "";
+}
+
+}  // namespace kvtest
