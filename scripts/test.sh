@@ -21,12 +21,12 @@ echo "== format"
 ./scripts/check-format.sh
 
 echo "== build (tests)"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_DEBUG=ON >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_DEBUG=ON -DVISLIN_PROGRAMS=ON >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
 run_ctest build/test
 
 echo "== build (address and undefined-behaviour sanitizers)"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVISLIN_WERROR=ON -DVISLIN_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVISLIN_WERROR=ON -DVISLIN_SANITIZE=ON -DVISLIN_PROGRAMS=ON >/dev/null
 cmake --build build/asan -j"$jobs" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build/asan
