@@ -596,6 +596,9 @@ void TKvOglCanvas::SetAutoCompile(bool on) {
 
 void TKvOglCanvas::BeginPaint() {
   if (GetUpdateCount() != 0) return;
+  // The arena holds the transforms of one frame's polygons (for picking in that frame); without
+  // this reset it would grow with every repaint of an unchanged scene.
+  if (RenderMode == kRenderModeRender) TransformArena.Reset();
   if (Activate()) LoadGLMatrix(GL_TEXTURE, IdentityMatrix);
   SetTexture(nullptr);
   TKVDevice::BeginPaint();

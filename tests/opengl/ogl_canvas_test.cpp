@@ -449,3 +449,13 @@ TEST_F(OglCanvas, BadLightPositionTextChangesNothing) {
   EXPECT_EQ(light->GetLightDirection(), "0.00/0.00/-1.00");
   EXPECT_EQ(Canvas->GetUpdateCount(), 0) << "the canvas's bracket was closed";
 }
+
+TEST_F(OglCanvas, RepaintsOfAnUnchangedSceneDoNotGrowTheTransformArena) {
+  Bind({Rect(-1, -1, 1, 1, 0), Rect(-0.5, -0.5, 0.5, 0.5, 1)}, true);
+  Canvas->SetAutoCompile(false);
+  Frame();
+  const int32_t used = Canvas->GetTransformArena().GetUsed();
+  EXPECT_GT(used, 0);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(Canvas->GetTransformArena().GetUsed(), used);
+}
