@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "BufferOwner.h"
 #include "ClientPoint.h"
 #include "Colors.h"
 #include "ImportVislin.h"
@@ -53,9 +54,7 @@ TForm1::~TForm1() {
 }
 
 TForm1 *TForm1::FormOf(int32_t handle) {
-  TKVSDData rec{};
-  if (_KVSDGetData(handle, &rec) != 0) return nullptr;
-  return reinterpret_cast<TForm1 *>(rec.UserData1);
+  return WindowOfBuffer<TForm1>(handle);
 }
 
 void TForm1::MoveToProc(int32_t handle, const TXY *p) {

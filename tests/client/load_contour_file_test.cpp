@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "_KVUtils.h"
+#include "interface/demo_scene.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -26,32 +27,10 @@ void RecordMessage(const std::string &text) {
 }
 
 // The 18 polygons of the cube with a square tube through it and the slab above it.
-struct TScenePolygonRow {
-  bool hole;
-  std::vector<TXyz> points;
-};
+using TScenePolygonRow = vislin_test::DemoPoly;
 
 const std::vector<TScenePolygonRow> &SceneRows() {
-  static const std::vector<TScenePolygonRow> rows = {
-      {false, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 0}}},
-      {true, {{0.67, 0.67, 0}, {1.33, 0.67, 0}, {1.33, 1.33, 0}, {0.67, 1.33, 0}, {0.67, 0.67, 0}}},
-      {false, {{2, 0, 2}, {2, 2, 2}, {0, 2, 2}, {0, 0, 2}, {2, 0, 2}}},
-      {true, {{0.67, 1.33, 2}, {1.33, 1.33, 2}, {1.33, 0.67, 2}, {0.67, 0.67, 2}, {0.67, 1.33, 2}}},
-      {false, {{0, 0, 2}, {0, 2, 2}, {0, 2, 0}, {0, 0, 0}, {0, 0, 2}}},
-      {false, {{0, 2, 2}, {2, 2, 2}, {2, 2, 0}, {0, 2, 0}, {0, 2, 2}}},
-      {false, {{2, 2, 2}, {2, 0, 2}, {2, 0, 0}, {2, 2, 0}, {2, 2, 2}}},
-      {false, {{2, 0, 2}, {0, 0, 2}, {0, 0, 0}, {2, 0, 0}, {2, 0, 2}}},
-      {false, {{0.67, 0.67, 2}, {1.33, 0.67, 2}, {1.33, 0.67, 0}, {0.67, 0.67, 0}, {0.67, 0.67, 2}}},
-      {false, {{1.33, 0.67, 2}, {1.33, 1.33, 2}, {1.33, 1.33, 0}, {1.33, 0.67, 0}, {1.33, 0.67, 2}}},
-      {false, {{1.33, 1.33, 2}, {0.67, 1.33, 2}, {0.67, 1.33, 0}, {1.33, 1.33, 0}, {1.33, 1.33, 2}}},
-      {false, {{0.67, 1.33, 2}, {0.67, 0.67, 2}, {0.67, 0.67, 0}, {0.67, 1.33, 0}, {0.67, 1.33, 2}}},
-      {false, {{0, 0, 3}, {0, 5, 3}, {4, 5, 3}, {4, 0, 3}, {0, 0, 3}}},
-      {false, {{4, 0, 4}, {4, 5, 4}, {0, 5, 4}, {0, 0, 4}, {4, 0, 4}}},
-      {false, {{0, 0, 4}, {0, 5, 4}, {0, 5, 3}, {0, 0, 3}, {0, 0, 4}}},
-      {false, {{0, 5, 4}, {4, 5, 4}, {4, 5, 3}, {0, 5, 3}, {0, 5, 4}}},
-      {false, {{4, 5, 4}, {4, 0, 4}, {4, 0, 3}, {4, 5, 3}, {4, 5, 4}}},
-      {false, {{4, 0, 4}, {0, 0, 4}, {0, 0, 3}, {4, 0, 3}, {4, 0, 4}}},
-  };
+  static const std::vector<TScenePolygonRow> rows = vislin_test::MakeDemoScene();
   return rows;
 }
 
@@ -62,9 +41,9 @@ std::string SceneText() {
   char buf[64];
   for (const TScenePolygonRow &row : SceneRows()) {
     if (row.hole) text += "Hole\r\n";
-    for (size_t k = 0; k < row.points.size(); ++k) {
-      std::snprintf(buf, sizeof buf, "%s%.2f/%.2f/%.2f\r\n", k == 0 ? "{" : "", row.points[k].x,
-                    row.points[k].y, row.points[k].z);
+    for (size_t k = 0; k < row.pts.size(); ++k) {
+      std::snprintf(buf, sizeof buf, "%s%.2f/%.2f/%.2f\r\n", k == 0 ? "{" : "", row.pts[k].x, row.pts[k].y,
+                    row.pts[k].z);
       text += buf;
     }
     text += "}\r\n";
@@ -129,7 +108,7 @@ TEST_F(LoadContourFileTest, SceneArrivesInOneRecomputation) {
   EXPECT_EQ(gStarts, 1);
   ASSERT_EQ(FaceCount(), 18);
   for (int32_t k = 0; k < 18; ++k) {
-    const std::vector<TXyz> got = Points(k), &want = SceneRows()[static_cast<size_t>(k)].points;
+    const std::vector<TXyz> got = Points(k), &want = SceneRows()[static_cast<size_t>(k)].pts;
     ASSERT_EQ(got.size(), want.size()) << "polygon " << k;
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(got[i].x, want[i].x) << "polygon " << k << " point " << i;

@@ -13,37 +13,16 @@
 
 #include "_KVUtils.h"
 #include "_VislinBuffer.h"
+#include "interface/demo_scene.h"
 #include "support/CaseName.h"
 
 namespace {
 
 // ---- The scene: a cube with a square tube through it, and a slab above it ----------------------
 
-struct TPolygon {
-  bool hole;
-  TxyzArray points;
-};
+using TPolygon = vislin_test::DemoPoly;
 
-const std::vector<TPolygon> kScene = {
-    {false, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 0}}},
-    {true, {{0.67, 0.67, 0}, {1.33, 0.67, 0}, {1.33, 1.33, 0}, {0.67, 1.33, 0}, {0.67, 0.67, 0}}},
-    {false, {{2, 0, 2}, {2, 2, 2}, {0, 2, 2}, {0, 0, 2}, {2, 0, 2}}},
-    {true, {{0.67, 1.33, 2}, {1.33, 1.33, 2}, {1.33, 0.67, 2}, {0.67, 0.67, 2}, {0.67, 1.33, 2}}},
-    {false, {{0, 0, 2}, {0, 2, 2}, {0, 2, 0}, {0, 0, 0}, {0, 0, 2}}},
-    {false, {{0, 2, 2}, {2, 2, 2}, {2, 2, 0}, {0, 2, 0}, {0, 2, 2}}},
-    {false, {{2, 2, 2}, {2, 0, 2}, {2, 0, 0}, {2, 2, 0}, {2, 2, 2}}},
-    {false, {{2, 0, 2}, {0, 0, 2}, {0, 0, 0}, {2, 0, 0}, {2, 0, 2}}},
-    {false, {{0.67, 0.67, 2}, {1.33, 0.67, 2}, {1.33, 0.67, 0}, {0.67, 0.67, 0}, {0.67, 0.67, 2}}},
-    {false, {{1.33, 0.67, 2}, {1.33, 1.33, 2}, {1.33, 1.33, 0}, {1.33, 0.67, 0}, {1.33, 0.67, 2}}},
-    {false, {{1.33, 1.33, 2}, {0.67, 1.33, 2}, {0.67, 1.33, 0}, {1.33, 1.33, 0}, {1.33, 1.33, 2}}},
-    {false, {{0.67, 1.33, 2}, {0.67, 0.67, 2}, {0.67, 0.67, 0}, {0.67, 1.33, 0}, {0.67, 1.33, 2}}},
-    {false, {{0, 0, 3}, {0, 5, 3}, {4, 5, 3}, {4, 0, 3}, {0, 0, 3}}},
-    {false, {{4, 0, 4}, {4, 5, 4}, {0, 5, 4}, {0, 0, 4}, {4, 0, 4}}},
-    {false, {{0, 0, 4}, {0, 5, 4}, {0, 5, 3}, {0, 0, 3}, {0, 0, 4}}},
-    {false, {{0, 5, 4}, {4, 5, 4}, {4, 5, 3}, {0, 5, 3}, {0, 5, 4}}},
-    {false, {{4, 5, 4}, {4, 0, 4}, {4, 0, 3}, {4, 5, 3}, {4, 5, 4}}},
-    {false, {{4, 0, 4}, {0, 0, 4}, {0, 0, 3}, {4, 0, 3}, {4, 0, 4}}},
-};
+const std::vector<TPolygon> kScene = vislin_test::MakeDemoScene();
 
 // The scene as contour text: "{" with the first point, the other points, "}", "Hole" before holes,
 // two decimals.
@@ -51,8 +30,8 @@ std::vector<std::string> SceneLines() {
   std::vector<std::string> lines;
   for (const TPolygon &polygon : kScene) {
     if (polygon.hole) lines.push_back("Hole");
-    for (size_t k = 0; k < polygon.points.size(); ++k) {
-      const TXyz &p = polygon.points[k];
+    for (size_t k = 0; k < polygon.pts.size(); ++k) {
+      const TXyz &p = polygon.pts[k];
       char text[96];
       std::snprintf(text, sizeof text, "%s%.2f/%.2f/%.2f", k ? "" : "{", p.x, p.y, p.z);
       lines.push_back(text);
@@ -148,9 +127,9 @@ std::vector<TStroke> DrawDirectly(bool showHiddenLines) {
   KVSDSetChanging(h, -1);
   for (const TPolygon &polygon : kScene) {
     if (polygon.hole) {
-      SDAddHole(h, polygon.points);
+      SDAddHole(h, polygon.pts);
     } else {
-      SDAddContour(h, polygon.points);
+      SDAddContour(h, polygon.pts);
     }
   }
   KVSDSetChanging(h, 0);

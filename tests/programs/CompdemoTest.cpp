@@ -19,24 +19,8 @@ namespace {
 using kvtest::TInk;
 using kvtest::TRect;
 
-class CompdemoTest : public ::testing::Test {
+class CompdemoTest : public kvtest::TProgramTest<TForm1> {
  protected:
-  void SetUp() override {
-    const std::string skip = kvtest::StartProgramTests();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ResetViewBase();
-    form = std::make_unique<TForm1>();
-    // The test screen is smaller than the window: a smaller window at the screen's corner.
-    form->resize(0, 0, 620, 460);
-    form->show();
-    kvtest::Pump();
-  }
-  void TearDown() override {
-    form.reset();
-    kvtest::Pump(2);
-    EXPECT_EQ(kvtest::Messages(), std::vector<std::string>{});
-  }
-
   int32_t Handle() const { return form->VislinBuffer1->HiddenBuffer(); }
   // The area between the panel and the status bar.
   TRect DrawingArea() const {
@@ -53,8 +37,6 @@ class CompdemoTest : public ::testing::Test {
     form->cbY->value(y);
     form->cbZ->value(z);
   }
-
-  std::unique_ptr<TForm1> form;
 };
 
 TEST(CompdemoForm, StoredFormSetsWidgetsAndComponent) {

@@ -26,24 +26,8 @@ namespace {
 using kvtest::TInk;
 using kvtest::TRect;
 
-class MathdemoTest : public ::testing::Test {
+class MathdemoTest : public kvtest::TProgramTest<TForm1> {
  protected:
-  void SetUp() override {
-    const std::string skip = kvtest::StartProgramTests();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ResetViewBase();
-    form = std::make_unique<TForm1>();
-    // The test screen is smaller than the window: a smaller window at the screen's corner.
-    form->resize(0, 0, 620, 460);
-    form->show();
-    kvtest::Pump();
-  }
-  void TearDown() override {
-    form.reset();
-    kvtest::Pump(2);
-    EXPECT_EQ(kvtest::Messages(), std::vector<std::string>{});
-  }
-
   // The area between the panel and the status bar.
   TRect DrawingArea() const {
     return {0, form->Panel1->y() + form->Panel1->h(), form->w(), form->StatusBar1->y()};
@@ -55,8 +39,6 @@ class MathdemoTest : public ::testing::Test {
     return kvtest::ProjectedBox(form->Handle(), TForm1::kScale, form->ClientWidth(), form->ClientHeight(),
                                 form->ClientTop(), DrawingArea());
   }
-
-  std::unique_ptr<TForm1> form;
 };
 
 using kvtest::ExpectBox;

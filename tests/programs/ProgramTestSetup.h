@@ -2,12 +2,17 @@
 // use, and message boxes (with the library's notices) collected instead of shown.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MessageBox.h"
 #include "Notices.h"
 #include "OpenGLVisual.h"
+#include "_KVUtils.h"
+#include "programs/ProgramPictures.h"
 #include "support/XServer.h"
 
 // Leaks inside the system libraries under the programs, reported by LeakSanitizer when the tests
@@ -47,5 +52,33 @@ inline std::string StartProgramTests() {
   (void)prepared;
   return "";
 }
+
+// A test of one program's main window: the view reset, the window made (BeforeShow runs before it
+// is shown), shrunk to fit the test screen at its corner, shown, and its start-up served; at the
+// end the window goes and no message box may have been shown.
+template <class TFormClass>
+class TProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string skip = StartProgramTests();
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ResetViewBase();
+    form = std::make_unique<TFormClass>();
+    // The test screen is smaller than the window: a smaller window at the screen's corner.
+    form->resize(0, 0, 620, 460);
+    BeforeShow();
+    form->show();
+    Pump(StartUpRounds);
+  }
+  void TearDown() override {
+    form.reset();
+    Pump(2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+  virtual void BeforeShow() {}
+
+  int StartUpRounds = 10;
+  std::unique_ptr<TFormClass> form;
+};
 
 }  // namespace kvtest

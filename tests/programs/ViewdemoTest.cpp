@@ -63,29 +63,21 @@ std::string WriteLargeScene() {
   return name;
 }
 
-class ViewdemoTest : public ::testing::Test {
+class ViewdemoTest : public kvtest::TProgramTest<TForm1> {
  protected:
-  void SetUp() override {
-    const std::string skip = kvtest::StartProgramTests();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ResetViewBase();
-    form = std::make_unique<TForm1>();
+  ViewdemoTest() { StartUpRounds = 20; }
+  void BeforeShow() override {
     form->OpenDialog1.Chooser = [this](TOpenDialog &dialog) {
       if (nextFile.empty()) return false;
       dialog.FileName = nextFile;
       return true;
     };
-    // The test screen is smaller than the window: a smaller window at the screen's corner.
-    form->resize(0, 0, 620, 460);
     nextFile = kDemoFile;
-    form->show();
-    kvtest::Pump(20);
-    ASSERT_NE(form->OpenGLHandle(), 0) << KVLastError();
   }
-  void TearDown() override {
-    form.reset();
-    kvtest::Pump(2);
-    EXPECT_EQ(kvtest::Messages(), std::vector<std::string>{});
+  void SetUp() override {
+    kvtest::TProgramTest<TForm1>::SetUp();
+    if (IsSkipped() || form == nullptr) return;
+    ASSERT_NE(form->OpenGLHandle(), 0) << KVLastError();
   }
 
   // The area between the menu bar and the status bar.
@@ -119,7 +111,6 @@ class ViewdemoTest : public ::testing::Test {
     Pick(form->Load1);
   }
 
-  std::unique_ptr<TForm1> form;
   std::string nextFile;
 };
 
