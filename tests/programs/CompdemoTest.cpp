@@ -141,7 +141,7 @@ TEST_F(CompdemoTest, ResizingRecentresWithoutChangingTheScale) {
   kvtest::Pump();
   const TInk resized = Picture();
   kvtest::ExpectBox(resized.Box, ExpectedBox());
-  EXPECT_EQ(resized.Box.Left - start.Box.Left, 580 / 2 - 620 / 2);
+  EXPECT_EQ(resized.Box.Left - start.Box.Left, 580 / 2 - 870 / 2);
   EXPECT_EQ(resized.Box.Right - resized.Box.Left, start.Box.Right - start.Box.Left);
 }
 

@@ -119,7 +119,7 @@ TEST_F(MathdemoTest, ResizingRecentresWithoutChangingTheScale) {
   ExpectBox(resized.Box, ExpectedBox());
   EXPECT_EQ(resized.Box.Right - resized.Box.Left, start.Box.Right - start.Box.Left);
   EXPECT_EQ(resized.Box.Bottom - resized.Box.Top, start.Box.Bottom - start.Box.Top);
-  EXPECT_EQ(resized.Box.Left - start.Box.Left, 560 / 2 - 620 / 2);
+  EXPECT_EQ(resized.Box.Left - start.Box.Left, 560 / 2 - 900 / 2);
 }
 
 TEST_F(MathdemoTest, RepaintButtonDrawsTheSamePicture) {

@@ -53,8 +53,8 @@ inline std::string StartProgramTests() {
   return "";
 }
 
-// A test of one program's main window: the view reset, the window made (BeforeShow runs before it
-// is shown), shrunk to fit the test screen at its corner, shown, and its start-up served; at the
+// A test of one program's main window: the view reset, the window made at its own size (BeforeShow
+// runs before it is shown), placed at the screen's corner, shown, and its start-up served; at the
 // end the window goes and no message box may have been shown.
 template <class TFormClass>
 class TProgramTest : public ::testing::Test {
@@ -64,8 +64,7 @@ class TProgramTest : public ::testing::Test {
     if (!skip.empty()) GTEST_SKIP() << skip;
     ResetViewBase();
     form = std::make_unique<TFormClass>();
-    // The test screen is smaller than the window: a smaller window at the screen's corner.
-    form->resize(0, 0, 620, 460);
+    form->position(0, 0);
     BeforeShow();
     form->show();
     Pump(StartUpRounds);

@@ -55,7 +55,7 @@ class TXServer : public ::testing::Environment {
       const int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
              static_cast<char *>(nullptr));
       _exit(127);
     }
