@@ -135,6 +135,7 @@ void TKvOglCanvas::BindDeviceContext(TWindowHandle window) {
   }
   if (Drawable != 0) --gBoundCanvases;
   Drawable = 0;
+  BoundForPaint = false;
   if (drawable != 0 && OglCanvasDisplay() != nullptr) {
     display = static_cast<Display *>(gDisplay);
     Drawable = drawable;
@@ -224,9 +225,13 @@ void TKvOglCanvas::HandleDestroyed() {
 
 bool TKvOglCanvas::Activate() {
   if (Drawable == 0) return false;
+  // Inside one frame the context stays bound: asking GLX each time (a system call per question
+  // with the vendor-neutral GLX) cost more than drawing the polygons.
+  if (BoundForPaint && GetPainting()) return true;
   if (Context != nullptr && (gl::glXGetCurrentContext() != static_cast<GLXContext>(Context) ||
                              gl::glXGetCurrentDrawable() != Drawable))
     gl::glXMakeCurrent(static_cast<Display *>(gDisplay), Drawable, static_cast<GLXContext>(Context));
+  BoundForPaint = Context != nullptr && GetPainting();
   return Context != nullptr;
 }
 
@@ -596,6 +601,7 @@ void TKvOglCanvas::SetAutoCompile(bool on) {
 
 void TKvOglCanvas::BeginPaint() {
   if (GetUpdateCount() != 0) return;
+  BoundForPaint = false;
   // The arena holds the transforms of one frame's polygons (for picking in that frame); without
   // this reset it would grow with every repaint of an unchanged scene.
   if (RenderMode == kRenderModeRender) TransformArena.Reset();
@@ -618,6 +624,7 @@ void TKvOglCanvas::EndPaint() {
   if (Activate() && Context != nullptr && RenderMode == kRenderModeRender)
     gl::glXSwapBuffers(static_cast<Display *>(gDisplay), Drawable);
   PopModelMatrix();
+  BoundForPaint = false;
 }
 
 void TKvOglCanvas::PaintScene() {

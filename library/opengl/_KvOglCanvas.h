@@ -177,6 +177,7 @@ class TKvOglCanvas : public TKVDevice {
  private:
   unsigned long Drawable = 0;  // the X window of the device context
   void *Context = nullptr;     // the GLXContext
+  bool BoundForPaint = false;  // the context was made current for the frame being painted
   double Alpha = 1.0;
   double TriangleResolution = 0.0;
   double DefaultTriangleResolution = 2.0;
