@@ -163,7 +163,9 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
  * An OpenGL buffer draws its polygons into an X11 window with OpenGL: every outline in the pen
  * colour, every face pushed slightly back and filled in the background colour (white), so the
  * depth buffer removes the hidden lines. Functions must be called on the thread that owns the
- * window; the buffer makes its OpenGL context current on demand. Unknown handles do nothing. */
+ * window; the buffer makes its OpenGL context current on demand. All OpenGL buffers of a process
+ * share one X connection of the library's own, so use them all from one thread. Unknown handles
+ * do nothing. */
 
 /* Settings of an OpenGL buffer, exchanged as a whole with _KVODGetData / _KVODSetData. Exactly
  * 24 bytes on every target. */
