@@ -38,9 +38,11 @@ struct TOglTable {
   int32_t Next = 1;
 };
 
+// Never destroyed: the buffers a program leaves alive are freed when the library is unloaded, by
+// a stop that may run after the static objects of this file are gone.
 TOglTable &Table() {
-  static TOglTable table;
-  return table;
+  static TOglTable *table = new TOglTable();
+  return *table;
 }
 
 }  // namespace

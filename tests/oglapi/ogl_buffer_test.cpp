@@ -323,4 +323,26 @@ TEST(OglBufferWithoutDisplay, CreateReturnsZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A program that ends with buffers still alive (and their window already gone) ends normally: the
+// library frees them when it is unloaded.
+TEST(OglBufferAtExit, BuffersLeftAliveAreFreedQuietly) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const std::string failure = kvtest::TXServer::Instance().Start();
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  EXPECT_EXIT(
+      {
+        kvtest::PinMesa();
+        auto *win = new kvtest::TGLWindow(kWidth, kHeight);
+        const std::vector<TXyz> square = Rect(-1, -1, 1, 1, 0);
+        for (int i = 0; i < 2; ++i) {
+          const int32_t h = KVODCreate(win->Id());
+          KVODAddContour(h, 5, square.data());
+          KVODDraw(h, 0);
+        }
+        delete win;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -35,6 +35,8 @@ inline bool OnPath(const std::string &name) {
 // picks it and reports it through -displayfd), stopped when the test program ends.
 class TXServer : public ::testing::Environment {
  public:
+  // Set in the environment of the test program that started the server, for its children.
+  static constexpr const char *kOwnServer = "VISLIN_TEST_XSERVER";
   static TXServer &Instance() {
     static TXServer *server = [] {
       auto *s = new TXServer();
@@ -46,6 +48,8 @@ class TXServer : public ::testing::Environment {
   // Starts the server once; an empty text on success, else why it could not start.
   std::string Start() {
     if (Pid > 0 || !Failure.empty()) return Failure;
+    // A child of a test program that started a server (a death test) keeps using that one.
+    if (std::getenv(kOwnServer) != nullptr && std::getenv("DISPLAY") != nullptr) return Failure;
     if (!OnPath("Xvfb")) return Failure = "no Xvfb binary on PATH: no X server can be started";
     int fds[2];
     if (pipe(fds) != 0) return Failure = "pipe failed";
@@ -67,6 +71,7 @@ class TXServer : public ::testing::Environment {
     close(fds[0]);
     if (number.empty()) return Failure = "Xvfb did not report a display number";
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv(kOwnServer, "1", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     return Failure;
   }
