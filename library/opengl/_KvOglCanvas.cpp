@@ -498,12 +498,15 @@ void TKvOglCanvas::SetScale(const TXyz &scale) {
 }
 
 void TKvOglCanvas::SetViewport(const TKvRect &viewport) {
+  const TKvRect old = GetViewport();
   TKVDevice::SetViewport(viewport);
   if (!Activate()) return;
-  // A new viewport usually means a resized window. Mesa's software renderer learns a drawable's
-  // new size only at a swap; swapping here (which shows the last frame once more) makes the very
-  // next frame fill the whole window instead of the old size.
-  if (!GetPainting() && RenderMode == kRenderModeRender)
+  // A new size usually means a resized window. Mesa's software renderer learns a drawable's new
+  // size only at a swap; swapping here (which shows the last frame once more there) makes the
+  // very next frame fill the whole window instead of the old size.
+  const bool resized = viewport.Right - viewport.Left != old.Right - old.Left ||
+                       viewport.Bottom - viewport.Top != old.Bottom - old.Top;
+  if (resized && !GetPainting() && RenderMode == kRenderModeRender)
     gl::glXSwapBuffers(static_cast<Display *>(gDisplay), Drawable);
   gl::glViewport(viewport.Left, viewport.Top, viewport.Right - viewport.Left, viewport.Bottom - viewport.Top);
 }
