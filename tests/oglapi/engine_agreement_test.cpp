@@ -105,16 +105,9 @@ const TAgreementCase kCases[] = {
     {"torus", &Torus24x12, TurnedAboutX(-kPi / 3), 60},
 };
 
-class EngineAgreement : public ::testing::TestWithParam<TAgreementCase> {
+class EngineAgreement : public kvtest::TOglWindowTest<::testing::TestWithParam<TAgreementCase>> {
  protected:
-  void SetUp() override {
-    const std::string failure = kvtest::TXServer::Instance().Start();
-    if (!failure.empty()) GTEST_SKIP() << failure;
-    kvtest::PinMesa();
-    Win = std::make_unique<kvtest::TGLWindow>(kWidth, kHeight);
-    ASSERT_NE(Win->Id(), 0u);
-  }
-  std::unique_ptr<kvtest::TGLWindow> Win;
+  void SetUp() override { OpenWindow(kWidth, kHeight, false); }
 };
 
 // The OpenGL buffer's line pixels: everything not in the background colour.

@@ -16,20 +16,11 @@ using kvtest::kBlack;
 using kvtest::kWhite;
 using kvtest::TPicture;
 
-class LoadContourFileOgl : public ::testing::Test {
+class LoadContourFileOgl : public kvtest::TOglWindowTest<> {
  protected:
-  void SetUp() override {
-    const std::string failure = kvtest::TXServer::Instance().Start();
-    if (!failure.empty()) GTEST_SKIP() << failure;
-    kvtest::PinMesa();
-    Win = std::make_unique<kvtest::TGLWindow>(200, 100);
-    ASSERT_NE(Win->Id(), 0u);
-    H = ODCreate(Win->Id());
-    ASSERT_NE(H, 0) << KVLastError();
-  }
+  void SetUp() override { OpenWindow(200, 100, true); }
   void TearDown() override {
-    if (H != 0) KVODFree(H);
-    Win.reset();
+    kvtest::TOglWindowTest<>::TearDown();
     for (const std::string &f : Files) std::remove(f.c_str());
   }
   std::string WriteFile(const std::string &text) {
@@ -40,12 +31,6 @@ class LoadContourFileOgl : public ::testing::Test {
     Files.push_back(name);
     return name;
   }
-  TPicture Frame() {
-    KVODDraw(H, 0);
-    return TPicture{Win->Read(), Win->Width, Win->Height};
-  }
-  std::unique_ptr<kvtest::TGLWindow> Win;
-  int32_t H = 0;
   std::vector<std::string> Files;
 };
 

@@ -31,38 +31,20 @@ std::vector<TXyz> Rect(double x0, double y0, double x1, double y1, double z, boo
   return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}, {x0, y0, z}};
 }
 
-class OglBuffer : public ::testing::Test {
+class OglBuffer : public kvtest::TOglWindowTest<> {
  protected:
-  void SetUp() override {
-    const std::string failure = kvtest::TXServer::Instance().Start();
-    if (!failure.empty()) GTEST_SKIP() << failure;
-    kvtest::PinMesa();
-    Win = std::make_unique<kvtest::TGLWindow>(kWidth, kHeight);
-    ASSERT_NE(Win->Id(), 0u) << "no OpenGL window";
-    H = KVODCreate(Win->Id());
-    ASSERT_NE(H, 0) << KVLastError();
-  }
-  void TearDown() override {
-    if (H != 0) KVODFree(H);
-    Win.reset();
-  }
+  void SetUp() override { OpenWindow(kWidth, kHeight, true); }
   // Adds a contour and its holes inside one change bracket.
   void Add(const std::vector<std::vector<TXyz>> &contours) {
     KVODSetChanging(H, -1);
     for (const auto &c : contours) KVODAddContour(H, static_cast<int32_t>(c.size()), c.data());
     KVODSetChanging(H, 0);
   }
-  TPicture Frame() {
-    KVODDraw(H, 0);
-    return TPicture{Win->Read(), Win->Width, Win->Height};
-  }
   TOglSettings Data() {
     TOglSettings d;
     EXPECT_EQ(_KVODGetData(H, &d), 0);
     return d;
   }
-  std::unique_ptr<kvtest::TGLWindow> Win;
-  int32_t H = 0;
 };
 
 TEST_F(OglBuffer, SettingsRecordDefaultsAndRoundTrip) {

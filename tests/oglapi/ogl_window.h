@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,35 @@ struct TPicture {
     for (uint32_t p : Pixels) n += p == color;
     return n;
   }
+};
+
+// A test that draws into a window of the private X server, optionally through an OpenGL buffer
+// on it. OpenWindow belongs in SetUp: without a server the test is skipped.
+template <class TBase = ::testing::Test>
+class TOglWindowTest : public TBase {
+ protected:
+  void OpenWindow(int width, int height, bool withBuffer) {
+    const std::string failure = TXServer::Instance().Start();
+    if (!failure.empty()) GTEST_SKIP() << failure;
+    PinMesa();
+    Win = std::make_unique<TGLWindow>(width, height);
+    ASSERT_NE(Win->Id(), 0u) << "no OpenGL window";
+    if (!withBuffer) return;
+    H = KVODCreate(Win->Id());
+    ASSERT_NE(H, 0) << KVLastError();
+  }
+  void TearDown() override {
+    if (H != 0) KVODFree(H);
+    H = 0;
+    Win.reset();
+  }
+  // Draws one frame of the buffer and reads the window back.
+  TPicture Frame() {
+    KVODDraw(H, 0);
+    return TPicture{Win->Read(), Win->Width, Win->Height};
+  }
+  std::unique_ptr<TGLWindow> Win;
+  int32_t H = 0;
 };
 
 }  // namespace kvtest
