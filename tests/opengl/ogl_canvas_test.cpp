@@ -19,6 +19,7 @@
 #include "framework/framework_fixture.h"
 #include "opengl/_KvOglCanvas.h"
 #include "opengl/_KvOglCanvasLight.h"
+#include "opengl/_kvoglhiddenbuffer.h"
 #include "opengl/kvopengl_x11.h"
 #include "support/XServer.h"
 
@@ -458,4 +459,39 @@ TEST_F(OglCanvas, RepaintsOfAnUnchangedSceneDoNotGrowTheTransformArena) {
   EXPECT_GT(used, 0);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Canvas->GetTransformArena().GetUsed(), used);
+}
+
+// The OpenGL hidden buffer on a window: its contour list and its redraw requests.
+TEST_F(OglCanvas, HiddenBufferListsHolesWithTheirContourAndRedrawsOnlyOnChanges) {
+  kv::TOglhiddenbuffer buffer(Handle(Window_));
+  kv::TKvOglCanvas *canvas = buffer.Canvas();
+  ASSERT_TRUE(canvas->HasRenderingContext());
+  const kv::TXyz triangle[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  EXPECT_EQ(buffer.AddContour(3, triangle), 0);
+  EXPECT_EQ(buffer.AddHole(3, triangle), 1);
+  EXPECT_EQ(buffer.AddHole(3, triangle), 2);
+  ASSERT_EQ(buffer.ContourList().size(), 3u);
+  EXPECT_EQ(buffer.ContourList()[0], buffer.ContourList()[2]);
+  EXPECT_EQ(buffer.ContourList()[0]->Count(), 3);
+  buffer.Clear();
+  EXPECT_EQ(buffer.AddHole(3, triangle), -1);
+  EXPECT_EQ(buffer.AddContour(3, triangle), 0);
+
+  auto requests = [&] { return canvas->WindowRequests.Invalidations; };
+  const int32_t before = requests();
+  buffer.SetClockWise(buffer.GetClockWise());
+  EXPECT_EQ(requests(), before) << "the current winding asks for nothing";
+  buffer.SetClockWise(!buffer.GetClockWise());
+  EXPECT_EQ(requests(), before + 1);
+  buffer.SetChanging(true);
+  buffer.SetChanging(true);
+  buffer.SetChanging(false);
+  EXPECT_EQ(requests(), before + 1);
+  buffer.SetChanging(false);
+  EXPECT_EQ(requests(), before + 2);
+  // A contour whose points coincide draws and is no face.
+  const kv::TXyz point[] = {{0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}};
+  buffer.AddContour(3, point);
+  buffer.Draw();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
