@@ -4,6 +4,8 @@
 
 #include <FL/Enumerations.H>
 
+#include "ClientPoint.h"
+
 enum class TPenStyle { psSolid, psDot };
 
 struct TPen {
@@ -28,9 +30,29 @@ class TWindowCanvas {
   // A line with the pen from its position to (x, y), which becomes its position.
   void LineTo(int x, int y);
 
+  // How drawing-plane points map to the client area: scale pixels per unit around the centre of
+  // a client area of width x height (see ClientPoint).
+  void SetPlane(double scale, int width, int height) {
+    scale_ = scale;
+    width_ = width;
+    height_ = height;
+  }
+  // MoveTo / LineTo the client pixel of the drawing-plane point p.
+  void MoveTo(const TXY &p) {
+    const TClientPoint to = ClientPoint(p, scale_, width_, height_);
+    MoveTo(to.X, to.Y);
+  }
+  void LineTo(const TXY &p) {
+    const TClientPoint to = ClientPoint(p, scale_, width_, height_);
+    LineTo(to.X, to.Y);
+  }
+
  private:
   int originX_ = 0;
   int originY_ = 0;
   int penX_ = 0;
   int penY_ = 0;
+  double scale_ = 1.0;
+  int width_ = 0;
+  int height_ = 0;
 };

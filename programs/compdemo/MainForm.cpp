@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "ClientPoint.h"
 #include "ImportVislin.h"
 #include "MainFormResource.h"
 #include "MessageBox.h"
@@ -88,6 +87,7 @@ void TForm1::FormShow() {
 void TForm1::FormPaint() {
   if (VislinBuffer1 == nullptr || VislinBuffer1->HiddenBuffer() == 0) return;
   Canvas.SetOrigin(0, ClientTop());
+  Canvas.SetPlane(kScale, ClientWidth(), ClientHeight());
   Canvas.Pen = TPen{};
   KVSDDraw(VislinBuffer1->HiddenBuffer(), 0);
 }
@@ -114,12 +114,10 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::VislinBuffer1MoveTo(const TXY &P) {
-  const TClientPoint to = ClientPoint(P, kScale, ClientWidth(), ClientHeight());
-  Canvas.MoveTo(to.X, to.Y);
+  Canvas.MoveTo(P);
 }
 
 void TForm1::VislinBuffer1LineTo(TWordBool Down, const TXY &P) {
   Canvas.Pen.Style = Down != 0 ? TPenStyle::psSolid : TPenStyle::psDot;
-  const TClientPoint to = ClientPoint(P, kScale, ClientWidth(), ClientHeight());
-  Canvas.LineTo(to.X, to.Y);
+  Canvas.LineTo(P);
 }

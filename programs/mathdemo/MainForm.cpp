@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "BufferOwner.h"
-#include "ClientPoint.h"
 #include "Colors.h"
 #include "ImportVislin.h"
 #include "MathScene.h"
@@ -60,16 +59,14 @@ TForm1 *TForm1::FormOf(int32_t handle) {
 void TForm1::MoveToProc(int32_t handle, const TXY *p) {
   TForm1 *form = FormOf(handle);
   if (form == nullptr) return;
-  const TClientPoint to = ClientPoint(*p, kScale, form->ClientWidth(), form->ClientHeight());
-  form->Canvas.MoveTo(to.X, to.Y);
+  form->Canvas.MoveTo(*p);
 }
 
 void TForm1::LineToProc(int32_t handle, uint8_t down, const TXY *p) {
   TForm1 *form = FormOf(handle);
   if (form == nullptr) return;
   form->Canvas.Pen.Style = down != 0 ? TPenStyle::psSolid : TPenStyle::psDot;
-  const TClientPoint to = ClientPoint(*p, kScale, form->ClientWidth(), form->ClientHeight());
-  form->Canvas.LineTo(to.X, to.Y);
+  form->Canvas.LineTo(*p);
 }
 
 void TForm1::FormCreate() {
@@ -98,6 +95,7 @@ void TForm1::FormShow() {
 void TForm1::FormPaint() {
   if (handle_ == 0) return;
   Canvas.SetOrigin(0, ClientTop());
+  Canvas.SetPlane(kScale, ClientWidth(), ClientHeight());
   Canvas.Pen = TPen{};
   KVSDDraw(handle_, 0);
 }

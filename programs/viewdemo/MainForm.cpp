@@ -6,7 +6,6 @@
 #include <FL/x.H>
 
 #include "BufferOwner.h"
-#include "ClientPoint.h"
 #include "Colors.h"
 #include "ImportVislin.h"
 #include "_KVUtils.h"
@@ -89,8 +88,7 @@ TForm1 *TForm1::FormOf(int32_t handle) {
 void TForm1::MoveToProc(int32_t handle, const TXY *p) {
   TForm1 *form = FormOf(handle);
   if (form == nullptr) return;
-  const TClientPoint to = ClientPoint(*p, kScale, form->ClientWidth(), form->ClientHeight());
-  form->Canvas.MoveTo(to.X, to.Y);
+  form->Canvas.MoveTo(*p);
 }
 
 void TForm1::LineToProc(int32_t handle, uint8_t down, const TXY *p) {
@@ -101,8 +99,7 @@ void TForm1::LineToProc(int32_t handle, uint8_t down, const TXY *p) {
   pen.Style = TPenStyle::psSolid;
   pen.Color = down != 0 ? FL_BLACK : ColorToFl(RGBColor(94, 175, 215));
   pen.Width = down != 0 ? 2 : 1;
-  const TClientPoint to = ClientPoint(*p, kScale, form->ClientWidth(), form->ClientHeight());
-  form->Canvas.LineTo(to.X, to.Y);
+  form->Canvas.LineTo(*p);
 }
 
 void TForm1::BreakProc(int32_t handle, TWordBool *stop) {
@@ -156,6 +153,7 @@ void TForm1::FormPaint() {
     return;
   }
   Canvas.SetOrigin(0, ClientTop());
+  Canvas.SetPlane(kScale, ClientWidth(), ClientHeight());
   Canvas.Pen = TPen{};
   KVSDDraw(mathHandle_, 0);
 }
