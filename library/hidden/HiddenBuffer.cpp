@@ -35,32 +35,27 @@ bool TkvHiddenbuffer::AddHole(const TXyz *points, int32_t count) {
   return AddPolygon(points, count, true);
 }
 
-namespace {
-// A polygon is usable when it has at least 2 finite points and an area normal that is not about 0.
-bool AcceptablePolygon(const TXyz *points, int32_t count) {
-  if (count < 2 || points == nullptr) return false;
-  for (int32_t i = 0; i < count; ++i)
-    if (!XyzIsFinite(points[i])) return false;
-  TXyz n = XyzArrayNormal(points, count);
-  return XyzIsFinite(n) && !(FloatEqual(n.x, 0) && FloatEqual(n.y, 0) && FloatEqual(n.z, 0));
-}
-}  // namespace
-
 void TkvHiddenbuffer::CheckNotBusy() const {
   if (Busy || Drawing > 0) throw EKvError("Buffer is busy");
 }
 
 bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   CheckNotBusy();
-  if (!AcceptablePolygon(points, count)) return false;
+  TPolygonCheck check = CheckPolygon(points, count);
   // A hole needs a contour before it to belong to.
-  if (hole && items_.empty()) return false;
+  if (check.Reason == TRejectReason::kNone && hole && items_.empty())
+    check.Reason = TRejectReason::kNoContour;
+  lastReject_ = check.Reason;
+  if (check.Reason != TRejectReason::kNone) return false;
   // The polygon is built completely before the batch counter moves, so that running out of memory
   // leaves the buffer and its counter as they were.
   auto item = std::make_unique<THbufferItem>();
   GrowArrayAssign(item->Points, GrowArrayView(points, sizeof(TXyz), count));
-  XyzArrayClose(item->Points);
-  BaseOfContour(item->Points, item->Plane);
+  if (!check.Closed) {
+    GrowArraySetCount(item->Points, count + 1);
+    GrowItems<TXyz>(item->Points)[count] = points[0];
+  }
+  item->Plane = check.Plane;
   item->IsHole = hole;
   if (items_.size() == items_.capacity()) items_.reserve(items_.size() < 8 ? 16 : items_.size() * 2);
   SetChanging(true);
@@ -96,8 +91,64 @@ bool TkvHiddenbuffer::CheckBreak() {
 }
 
 void TkvHiddenbuffer::ProjectAll() {
-  if (!OnProjection) return;
-  for (auto &item : items_) ProjectFace(*item);
+  if (OnProjection)
+    for (auto &item : items_) ProjectFace(*item);
+  BuildWorkScene();
+}
+
+void TkvHiddenbuffer::BuildWorkScene() {
+  // The frame: the projected scene's centre and the scale that brings it to the working extent;
+  // and the scale of distances, from the extent of the 3D points.
+  TExtent2 extent2;
+  TExtent3 extent3;
+  size_t total = 0;
+  for (const auto &item : items_) {
+    const TXY *q = GrowItems<TXY>(item->Mask.Points2D);
+    const TXyz *p = GrowItems<TXyz>(item->Points);
+    for (int32_t k = 0; k < item->Mask.Points2D.Count; ++k) extent2.Add(q[k]);
+    for (int32_t k = 0; k < item->Points.Count; ++k) extent3.Add(p[k]);
+    total += static_cast<size_t>(item->Mask.Points2D.Count);
+  }
+  const TWorkFrame frame(extent2.Centre(), WorkScaleFor(extent2.HalfExtent()));
+  depthScale_ = WorkScaleFor(extent3.HalfExtent());
+
+  work_.assign(items_.size(), TWorkPolygon{});
+  workPoints_.resize(total);
+  int32_t first = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    THbufferItem &item = *items_[i];
+    TWorkPolygon &w = work_[i];
+    const int32_t n = item.Mask.Points2D.Count;
+    const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
+    TXY *p = workPoints_.data() + first;
+    w.First = first;
+    w.Count = n;
+    first += n;
+    w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
+    for (int32_t k = 0; k < n; ++k) {
+      p[k] = frame.ToWork(q[k]);
+      BoxExtend(w.Box, p[k]);
+    }
+    const double s = XYArrayArea2(p, n);
+    w.Area2 = s;
+    item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
+    if (n == 0) continue;
+    // The tight box widened by the largest edge margin, never beyond the padded box.
+    double margin = 0;
+    TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
+    for (int32_t k = 0; k < n; ++k) {
+      tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
+      tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
+      margin = std::max(margin, EdgeMargin(p[k], p[k + 1 < n ? k + 1 : 0]));
+    }
+    w.ReachBox = {{std::max(tight.Min.x - margin, w.Box.Min.x), std::max(tight.Min.y - margin, w.Box.Min.y)},
+                  {std::min(tight.Max.x + margin, w.Box.Max.x), std::min(tight.Max.y + margin, w.Box.Max.y)}};
+  }
+}
+
+void TkvHiddenbuffer::ReleaseWorkScene() {
+  std::vector<TWorkPolygon>().swap(work_);
+  std::vector<TXY>().swap(workPoints_);
 }
 
 void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
@@ -110,20 +161,6 @@ void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
     OnProjection(item, p[k], q[k]);
     BoxExtend(item.Box, q[k]);
   }
-  double s = XYArrayArea2(item.Mask.Points2D);
-  item.Area2 = s;
-  item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
-  // The tight box widened by the largest edge margin, never beyond the padded box.
-  double margin = 0;
-  TXYBox tight{{q[0].x, q[0].y}, {q[0].x, q[0].y}};
-  for (int32_t k = 0; k < n; ++k) {
-    tight.Min.x = std::min(tight.Min.x, q[k].x), tight.Max.x = std::max(tight.Max.x, q[k].x);
-    tight.Min.y = std::min(tight.Min.y, q[k].y), tight.Max.y = std::max(tight.Max.y, q[k].y);
-    margin = std::max(margin, EdgeMargin(q[k], q[k + 1 < n ? k + 1 : 0]));
-  }
-  item.ReachBox = {
-      {std::max(tight.Min.x - margin, item.Box.Min.x), std::max(tight.Min.y - margin, item.Box.Min.y)},
-      {std::min(tight.Max.x + margin, item.Box.Max.x), std::min(tight.Max.y + margin, item.Box.Max.y)}};
   item.Mask.Mask.assign(1, 1.0);
 }
 

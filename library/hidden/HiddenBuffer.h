@@ -14,6 +14,8 @@
 #include "geometry/Xyz.h"
 #include "hidden/CrossList.h"
 #include "hidden/Mask.h"
+#include "hidden/PolygonCheck.h"
+#include "hidden/WorkScale.h"
 
 namespace kv {
 
@@ -34,8 +36,6 @@ struct THbufferItem {
   TXyzBase Plane{};         // frame of the polygon: origin at the first point, ZAxis the unit normal
   int32_t Orientation = 0;  // winding of the projection: +1 clockwise, -1 counter-clockwise, 0 none
   TXYBox Box{};             // padded bounding box of the projected points
-  double Area2 = 0;         // twice the signed area of the projection
-  TXYBox ReachBox{};        // the box within which an edge of this polygon can meet another edge
   TMAskedArray Mask;
   THbufferItem();
   ~THbufferItem();
@@ -82,14 +82,17 @@ class TkvHiddenbuffer {
   THbufferItem &Items(int32_t i) { return *items_.at(static_cast<size_t>(i)); }
   const THbufferItem &Items(int32_t i) const { return *items_.at(static_cast<size_t>(i)); }
 
-  // Adds a face contour (copied and closed). Degenerate polygons (fewer than 2 points, no area, a
-  // non-finite coordinate) are rejected: nothing changes and nothing is computed. Returns whether
-  // the polygon was accepted. Outside a batch an accepted polygon recomputes the buffer.
+  // Adds a face contour (copied and closed). Degenerate polygons (fewer than 3 points, no area
+  // against the polygon's own size, a non-finite coordinate) are rejected: nothing changes and
+  // nothing is computed; LastReject tells why. Returns whether the polygon was accepted. Outside a
+  // batch an accepted polygon recomputes the buffer.
   bool AddContour(const TXyz *points, int32_t count);
   // As AddContour for a hole of the nearest contour before it; rejected when there is no contour.
   // Adding or clearing from inside a computation or a drawing raises "Buffer is busy": the running
   // walk over the polygons must not lose them under its feet.
   bool AddHole(const TXyz *points, int32_t count);
+  // Why the most recent AddContour or AddHole rejected its polygon; kNone after an accepted one.
+  TRejectReason LastReject() const { return lastReject_; }
   // Destroys every polygon, from the last to the first. No event fires.
   virtual void Clear();
   // Opens (true) or closes (false) a batch; recomputes whenever the counter reaches 0.
@@ -107,9 +110,10 @@ class TkvHiddenbuffer {
   virtual void EndCompute();
   // Asks OnBreak whether to stop; false when it is not connected.
   virtual bool CheckBreak();
-  // Projects every polygon (when OnProjection is connected).
+  // Projects every polygon (when OnProjection is connected), then takes the projected scene into
+  // working units and sets every polygon's Orientation from its working outline.
   void ProjectAll();
-  // Projects one polygon: Points2D, Box, Orientation, and a fully visible mask.
+  // Projects one polygon: Points2D, Box, and a fully visible mask.
   void ProjectFace(THbufferItem &item);
   // Whether polygon i faces the viewer.
   bool IsFront(int32_t i) const;
@@ -129,12 +133,31 @@ class TkvHiddenbuffer {
                           int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
   bool DepthTestWhole(int32_t i, int32_t j);
-  // Signed distance of the point of polygon p at position t from the plane of polygon q.
+  // Signed distance of the point of polygon p at position t from the plane of polygon q, in
+  // working units.
   double DistanceAt(int32_t p, int32_t q, double t);
+  // Computes the working outlines of every polygon from its projected points.
+  void BuildWorkScene();
+  // Frees the working outlines after a computation.
+  void ReleaseWorkScene();
   TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
+
+  // A polygon's projected outline in working units, valid during a computation.
+  struct TWorkPolygon {
+    int32_t First = 0;  // index of its first point in workPoints_
+    int32_t Count = 0;
+    double Area2 = 0;   // twice the signed area
+    TXYBox Box{};       // padded as BoxExtend pads
+    TXYBox ReachBox{};  // the box within which an edge of the polygon can meet another edge
+  };
+  const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
   std::vector<TSortedCross> sorted_;  // BuildMask's working sequence, kept to avoid reallocation
+  std::vector<TWorkPolygon> work_;
+  std::vector<TXY> workPoints_;
+  double depthScale_ = 1;  // distances in caller units times this are in working units
+  TRejectReason lastReject_ = TRejectReason::kNone;
 };
 
 }  // namespace kv

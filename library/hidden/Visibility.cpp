@@ -3,6 +3,8 @@
 // inside the face's projected area and decide by signed distances whether that stretch lies
 // behind the face. Polygons of faces that face away are hidden entirely.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "geometry/ContourOps.h"
 #include "hidden/FaceGrid.h"
@@ -14,8 +16,12 @@ namespace {
 // Ends a computation also when an exception leaves it.
 class TComputeScope {
  public:
-  explicit TComputeScope(TkvHiddenbuffer &buffer) : buffer_(buffer) { buffer_.BeginCompute(); }
+  TComputeScope(TkvHiddenbuffer &buffer, std::function<void()> release)
+      : buffer_(buffer), release_(std::move(release)) {
+    buffer_.BeginCompute();
+  }
   ~TComputeScope() {
+    release_();
     try {
       buffer_.EndCompute();
     } catch (...) {
@@ -27,6 +33,7 @@ class TComputeScope {
 
  private:
   TkvHiddenbuffer &buffer_;
+  std::function<void()> release_;
 };
 
 }  // namespace
@@ -35,7 +42,7 @@ void TkvHiddenbuffer::Recompute() {
   // 1. A computation started from inside one of its own events returns at once.
   if (Busy) return;
   // 2. Start, and project every polygon.
-  TComputeScope scope(*this);
+  TComputeScope scope(*this, [this] { ReleaseWorkScene(); });
   ProjectAll();
 
   // 3. Each polygon's face (its contour's index) and the occluding faces, indexed by their boxes.
@@ -50,7 +57,7 @@ void TkvHiddenbuffer::Recompute() {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t face = Items(i).IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
     faceOf[static_cast<size_t>(i)] = face;
-    const TXYBox &reach = Items(i).ReachBox;
+    const TXYBox &reach = work_[static_cast<size_t>(i)].ReachBox;
     TXYBox &box = boxes[static_cast<size_t>(face)];
     if (face == i) {
       box = reach;
@@ -62,7 +69,7 @@ void TkvHiddenbuffer::Recompute() {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t face = faceOf[static_cast<size_t>(i)];
     if (face != i) continue;
-    const TXYBox &padded = Items(face).Box;
+    const TXYBox &padded = work_[static_cast<size_t>(face)].Box;
     TXYBox &box = boxes[static_cast<size_t>(face)];
     box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
     box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
@@ -86,7 +93,7 @@ void TkvHiddenbuffer::Recompute() {
       Items(i).Mask.Mask.assign(1, -1.0);
       continue;
     }
-    const TGrowArray &polyA = Items(i).Mask.Points2D;
+    const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
     grid.Query(boxes[static_cast<size_t>(face)], candidates);
     for (int32_t other : candidates) {
       if (other == face) continue;
@@ -94,9 +101,8 @@ void TkvHiddenbuffer::Recompute() {
       for (int32_t j = other; j < faceEnd[static_cast<size_t>(other)]; ++j) {
         if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
         TCrossList &list = lists[static_cast<size_t>(listCount++)];
-        const TGrowArray &polyB = Items(j).Mask.Points2D;
-        list.Reset(GrowItems<TXY>(polyA), polyA.Count, Items(i).Area2, GrowItems<TXY>(polyB), polyB.Count,
-                   Items(j).Area2, j);
+        const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
+        list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j);
         list.ComputeCrossings();
         if (j + 1 == faceEnd[static_cast<size_t>(other)]) BuildMask(i, lists, listCount);
         if (CheckBreak()) return;
@@ -148,12 +154,9 @@ void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32
   MergeMask(mask, t);
 }
 
-namespace {}  // namespace
-
 bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
                                          const std::vector<TCrossList> &lists, int32_t listCount) const {
-  const TGrowArray &outline = Items(i).Mask.Points2D;
-  const int32_t n = outline.Count;
+  const int32_t n = work_[static_cast<size_t>(i)].Count;
   if (n < 2) return false;
   double span = to - from;
   if (span <= 0) span += n;
@@ -161,7 +164,7 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
   if (mid >= n) mid -= n;
   int32_t k = IntMod(FloorRound(mid), n);
   double f = mid - k;
-  const TXY *p = GrowItems<TXY>(outline);
+  const TXY *p = WorkPoints(i);
   const TXY &a = p[k], &b = p[IntMod(k + 1, n)];
   const TXY q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
   for (int32_t l = 0; l < listCount; ++l) {
@@ -221,7 +224,7 @@ double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
   const TXyz &b = GrowItems<TXyz>(pts)[IntMod(k + 1, n)];
   TXyz point = InterpolatePoint(a, b, f);
   const TXyzBase &plane = Items(q).Plane;
-  return OnDistance(*this, point, plane.Origin, plane.ZAxis);
+  return OnDistance(*this, point, plane.Origin, plane.ZAxis) * depthScale_;
 }
 
 TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {

@@ -8,6 +8,7 @@
 
 #include "geometry/KvError.h"
 #include "geometry/Notice.h"
+#include "hidden/PolygonCheck.h"
 #include "interface/ErrorState.h"
 #include "interface/HandleTable.h"
 #include "vislin.h"
@@ -27,6 +28,12 @@ static_assert(offsetof(TKVSDData, Distance) == 0 && offsetof(TKVSDData, Projecti
                   offsetof(TKVSDData, FaceCount) == 44,
               "settings record layout");
 #endif
+
+static_assert(static_cast<int32_t>(kv::TRejectReason::kTooFewPoints) == KV_REJECT_TOO_FEW_POINTS &&
+                  static_cast<int32_t>(kv::TRejectReason::kNotFinite) == KV_REJECT_NOT_FINITE &&
+                  static_cast<int32_t>(kv::TRejectReason::kNoArea) == KV_REJECT_NO_AREA &&
+                  static_cast<int32_t>(kv::TRejectReason::kNoContour) == KV_REJECT_NO_CONTOUR,
+              "reject codes of the header and the engine agree");
 
 // The buffer of handle, or null with the thread's last error set.
 TBufferRef Lookup(int32_t handle) {
@@ -100,6 +107,30 @@ VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Poi
 
 VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points) {
   return AddPolygon(Handle, Count, Points, true);
+}
+
+VISLIN_API int32_t KVSDGetRejectReason(int32_t Handle) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return static_cast<int32_t>(b->LastReject());
+}
+
+VISLIN_API const char *KVSDRejectText(int32_t Reason) {
+  kv::ClearLastError();
+  switch (Reason) {
+    case KV_REJECT_NONE:
+      return "accepted";
+    case KV_REJECT_TOO_FEW_POINTS:
+      return "fewer than 3 points";
+    case KV_REJECT_NOT_FINITE:
+      return "a coordinate is not finite";
+    case KV_REJECT_NO_AREA:
+      return "no area";
+    case KV_REJECT_NO_CONTOUR:
+      return "a hole without a contour";
+    default:
+      return "unknown";
+  }
 }
 
 VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing) {

@@ -17,7 +17,10 @@
  * - Polygons are passed as a point count followed by the address of that many TXyz; the library
  *   copies them during the call and keeps nothing the caller owns.
  * - Every callback runs synchronously on the thread of the exported call, before it returns.
- * - No error code is returned for degenerate geometry: such a polygon is silently rejected.
+ * - No error code is returned for degenerate geometry: such a polygon is silently rejected, and
+ *   KVSDGetRejectReason tells why afterwards.
+ * - Results do not depend on the units of the scene or on where it lies: the engine judges
+ *   touching configurations and depths against the extent of the scene itself.
  * - A buffer must be used from one thread at a time; different buffers are independent.
  */
 #ifndef VISLIN_H
@@ -111,10 +114,10 @@ VISLIN_API void KVSDFree(int32_t Handle);
 VISLIN_API void KVSDClear(int32_t Handle);
 
 /* Adds a face contour of Count points at Points (copied; closed by repeating the first point when
- * the last differs). A polygon with fewer than 2 points, without area, or with a non-finite
- * coordinate is rejected and changes nothing. Outside a batch an accepted polygon recomputes the
- * whole buffer. Returns the number of polygons minus 1 (the new index when accepted; -1 for an
- * empty buffer), or -1 on an invalid handle. */
+ * the last differs). A polygon with fewer than 3 points, without area, or with a non-finite
+ * coordinate is rejected and changes nothing (KVSDGetRejectReason tells which). Outside a batch an accepted
+ * polygon recomputes the whole buffer. Returns the number of polygons minus 1 (the new index when accepted;
+ * -1 for an empty buffer), or -1 on an invalid handle. */
 VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Points);
 
 /* Adds a hole of the most recently added contour, as KVSDAddContour. A hole added while the
@@ -158,6 +161,27 @@ VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer);
  * position 0) or -1.0 (hidden there); entries 1.. are increasing positions (edge index k plus
  * fraction along the edge from point k to k+1) at which visibility flips. */
 VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
+
+/* Why the most recent KVSDAddContour or KVSDAddHole on a buffer stored nothing. Polygons are
+ * judged in their own proportions, so a shape is accepted or rejected alike in any units and at
+ * any position. */
+enum {
+  KV_REJECT_NONE = 0,           /* the polygon was accepted (or nothing has been added yet) */
+  KV_REJECT_TOO_FEW_POINTS = 1, /* fewer than 3 points (or Points NULL) */
+  KV_REJECT_NOT_FINITE = 2,     /* a coordinate is infinite or not a number */
+  KV_REJECT_NO_AREA = 3,        /* the points lie on one line or at one place: twice the area is
+                                   below 1e-11 times the square of the polygon's extent (its
+                                   largest coordinate difference from the first point) */
+  KV_REJECT_NO_CONTOUR = 4      /* a hole added while the buffer holds no contour */
+};
+
+/* The KV_REJECT_... code of the most recent add call on the buffer: KV_REJECT_NONE when it stored
+ * its polygon. An invalid handle returns -1. KVSDClear does not reset it. */
+VISLIN_API int32_t KVSDGetRejectReason(int32_t Handle);
+
+/* A short English text for a KV_REJECT_... code, for messages ("no area" and so on); "unknown"
+ * for any other value. The text is static. */
+VISLIN_API const char *KVSDRejectText(int32_t Reason);
 
 /* ---- OpenGL buffer -------------------------------------------------------------------------
  * An OpenGL buffer draws its polygons into an X11 window with OpenGL: every outline in the pen

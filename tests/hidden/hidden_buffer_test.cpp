@@ -22,19 +22,35 @@ struct TProjectedBuffer : TkvHiddenbuffer {
 struct TAddCase {
   const char *name;
   std::vector<TXyz> points;
-  bool accepted;
+  TRejectReason reason;  // kNone: accepted
   int32_t storedCount;
 };
 
 const TAddCase kAddCases[] = {
-    {"open triangle is closed", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 4},
-    {"closed triangle is kept", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, true, 4},
-    {"two points", {{0, 0, 0}, {1, 0, 0}}, false, 0},
-    {"collinear points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, false, 0},
-    {"identical points", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, false, 0},
-    {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}, false, 0},
-    {"infinite coordinate", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, false, 0},
-    {"area below tolerance", {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}}, false, 0},
+    {"open triangle is closed", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, TRejectReason::kNone, 4},
+    {"closed triangle is kept", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, TRejectReason::kNone, 4},
+    {"two points", {{0, 0, 0}, {1, 0, 0}}, TRejectReason::kTooFewPoints, 0},
+    {"collinear points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, TRejectReason::kNoArea, 0},
+    {"identical points", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, TRejectReason::kNoArea, 0},
+    {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}, TRejectReason::kNotFinite, 0},
+    {"infinite coordinate", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, TRejectReason::kNotFinite, 0},
+    // Acceptance goes by the polygon's own proportions, not by its size or position.
+    {"tiny triangle", {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}}, TRejectReason::kNone, 4},
+    {"tiny triangle closed", {{0, 0, 0}, {1e-9, 0, 0}, {0, 1e-9, 0}, {0, 0, 0}}, TRejectReason::kNone, 4},
+    {"huge triangle", {{0, 0, 0}, {2e291, 0, 0}, {0, 2e291, 0}}, TRejectReason::kNone, 4},
+    {"far triangle",
+     {{1e10, 1e10, 1e10}, {1e10 + 1, 1e10, 1e10}, {1e10, 1e10 + 1, 1e10}},
+     TRejectReason::kNone,
+     4},
+    {"far collinear points",
+     {{1e10, 1e10, 1e10}, {1e10 + 1, 1e10, 1e10}, {1e10 + 2, 1e10, 1e10}},
+     TRejectReason::kNoArea,
+     0},
+    {"sliver below the relative tolerance",
+     {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-12, 0}},
+     TRejectReason::kNoArea,
+     0},
+    {"thin sliver above it", {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-9, 0}}, TRejectReason::kNone, 4},
 };
 
 // Shows a row by its name in test listings.
@@ -47,15 +63,23 @@ class AddContourTest : public ::testing::TestWithParam<TAddCase> {};
 TEST_P(AddContourTest, StoresClosedPolygonsAndRejectsDegenerateOnes) {
   TProjectedBuffer b;
   const TAddCase &c = GetParam();
-  EXPECT_EQ(b.AddContour(c.points.data(), static_cast<int32_t>(c.points.size())), c.accepted);
-  EXPECT_EQ(b.Count(), c.accepted ? 1 : 0);
-  EXPECT_EQ(b.computations, c.accepted ? 1 : 0);
+  const bool accepted = c.reason == TRejectReason::kNone;
+  EXPECT_EQ(b.AddContour(c.points.data(), static_cast<int32_t>(c.points.size())), accepted);
+  EXPECT_EQ(b.LastReject(), c.reason);
+  EXPECT_EQ(b.Count(), accepted ? 1 : 0);
+  EXPECT_EQ(b.computations, accepted ? 1 : 0);
   EXPECT_EQ(b.Changing, 0);
-  if (c.accepted) {
+  if (accepted) {
     const TGrowArray &pts = b.Items(0).Points;
     ASSERT_EQ(pts.Count, c.storedCount);
-    EXPECT_TRUE(XyzEqual(GrowItems<TXyz>(pts)[pts.Count - 1], GrowItems<TXyz>(pts)[0]));
+    const TXyz &first = GrowItems<TXyz>(pts)[0], &last = GrowItems<TXyz>(pts)[pts.Count - 1];
+    EXPECT_TRUE(first.x == last.x && first.y == last.y && first.z == last.z);
     EXPECT_FALSE(b.Items(0).IsHole);
+    // The frame is a unit one whatever the polygon's size.
+    const TXyzBase &f = b.Items(0).Plane;
+    EXPECT_NEAR(XyzLength(f.XAxis), 1, 1e-12);
+    EXPECT_NEAR(XyzLength(f.YAxis), 1, 1e-12);
+    EXPECT_NEAR(XyzLength(f.ZAxis), 1, 1e-12);
   }
 }
 
@@ -66,6 +90,7 @@ const std::vector<TXyz> kSquare = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 TEST(HiddenBufferTest, HoleNeedsAContourBeforeIt) {
   TProjectedBuffer b;
   EXPECT_FALSE(b.AddHole(kSquare.data(), 4));
+  EXPECT_EQ(b.LastReject(), TRejectReason::kNoContour);
   EXPECT_EQ(b.Count(), 0);
   ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
   std::vector<TXyz> collinear = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};

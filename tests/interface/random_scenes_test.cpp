@@ -101,13 +101,15 @@ class Generator {
     return {TXY{-r, -h}, TXY{r, -h}, TXY{r, h}, TXY{-r, h}};
   }
 
-  // Points along a line with tiny offsets, and one clear bend in half of the cases.
+  // Points along a line with tiny offsets (below the engine's relative tolerance or just above
+  // it), and one clear bend in half of the cases.
   std::vector<TXY> NearlyCollinear(double r) {
     const int n = Int(3, 6);
+    const double wobble = r * (Chance(0.5) ? 1e-13 : 1e-7);
     std::vector<TXY> out;
     for (int k = 0; k < n; ++k) {
       const double x = -r + 2 * r * k / (n - 1);
-      out.push_back(TXY{x, Uniform(-1e-7, 1e-7)});
+      out.push_back(TXY{x, Uniform(-wobble, wobble)});
     }
     if (Chance(0.5)) out[static_cast<size_t>(n / 2)].y += r * 1e-3;
     return out;
@@ -280,7 +282,7 @@ TEST(RandomScenes, MasksAreWellFormedAndDrawingsCoverEveryOutline) {
   // The scenes do exercise the interesting cases.
   EXPECT_GT(partly_hidden, 250);
   EXPECT_GT(fully_hidden, 1000);
-  EXPECT_GT(rejected, 80);
+  EXPECT_GT(rejected, 40);
   RecordProperty("polygons", polygons);
 }
 
