@@ -158,14 +158,17 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
                                          const std::vector<TCrossList> &lists, int32_t listCount) const {
   const int32_t n = work_[static_cast<size_t>(i)].Count;
   if (n < 2) return false;
+  // Positions run over [0, n - 1): the stored polygon is closed, its last point repeats the first.
+  const int32_t edges = n - 1;
   double span = to - from;
-  if (span <= 0) span += n;
+  if (span <= 0) span += edges;
   double mid = from + span / 2;
-  if (mid >= n) mid -= n;
-  int32_t k = IntMod(FloorRound(mid), n);
-  double f = mid - k;
+  if (mid >= edges) mid -= edges;
+  const int32_t k0 = FloorRound(mid);
+  const double f = std::min(1.0, std::max(0.0, mid - k0));
+  const int32_t k = IntMod(k0, edges);
   const TXY *p = WorkPoints(i);
-  const TXY &a = p[k], &b = p[IntMod(k + 1, n)];
+  const TXY &a = p[k], &b = p[k + 1];
   const TXY q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
   for (int32_t l = 0; l < listCount; ++l) {
     const TCrossList &list = lists[static_cast<size_t>(l)];
