@@ -205,12 +205,30 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
     d = DistanceAt(i, j, k1);
     if (!FloatEqual(d, 0)) return d < -GeoTolerance;
   }
-  // 4. The occluder's vertices between the crossings against i's plane.
-  const int32_t nj = Items(j).Points.Count;
-  int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), nj), k4 = IntMod(FloorRound(c1.Cross.PosB), nj);
-  while (k3 != k4) {
-    k3 = IntMod(k3 + 1, nj);
-    d = DistanceAt(j, i, k3);
+  // 4. The occluder's vertices between the crossings against i's plane: its outline from the
+  // second crossing on to the first, the side of the occluder that borders the stretch.
+  const int32_t j1 = c1.OtherIndex, j2 = c2.OtherIndex;
+  const int32_t n1 = Items(j1).Points.Count, n2 = Items(j2).Points.Count;
+  int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), n2);
+  const int32_t k4 = IntMod(FloorRound(c1.Cross.PosB), n1);
+  if (j1 == j2) {
+    while (k3 != k4) {
+      k3 = IntMod(k3 + 1, n2);
+      d = DistanceAt(j2, i, k3);
+      if (!FloatEqual(d, 0)) return d > GeoTolerance;
+    }
+    return false;
+  }
+  // The crossings lie on different polygons of the face (its contour and a hole): no one outline
+  // runs from the one to the other, so the walk goes on along the second crossing's polygon from
+  // that crossing, then back along the first crossing's polygon from that one; both start on the
+  // side of the stretch.
+  for (int32_t step = 1; step <= n2; ++step) {
+    d = DistanceAt(j2, i, IntMod(k3 + step, n2));
+    if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  }
+  for (int32_t step = 0; step < n1; ++step) {
+    d = DistanceAt(j1, i, IntMod(k4 - step, n1));
     if (!FloatEqual(d, 0)) return d > GeoTolerance;
   }
   // 5. Coplanar: not hidden.

@@ -1,5 +1,6 @@
 // Hidden-line results of small scenes under a parallel projection onto the x, y plane with the
 // viewer out at +z. Faces wound clockwise in x, y (y up) face the viewer while ClockWise is true.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -62,6 +63,20 @@ const Poly kB = Rect(0, 0, 10, 10, 0);
 const Poly kS = Rect(3, 3, 5, 5, -1);
 const Poly kC = Rect(8, 8, 12, 12, -1);
 const Poly kD = RectCcw(-1, 4, 1, 5, 5);
+
+// A face at z = 0 over [-2,2]x[-2,2] with a hole over [-1,1]x[-1,1], its contour given from the
+// corner `first` on; and a polygon folded down from the line y = 0 of that plane (z = -y, clockwise:
+// up, right, down). The folded polygon's edge 3, from (5,0) to (-5,0), lies in the face's plane and
+// runs inside the face from x = 2 to 1 (from the contour to the hole) and from -1 to -2 (from the
+// hole to the contour). On the folded polygon's side of that edge the face lies in front of it, so
+// both stretches are hidden, wherever the contour's point list starts.
+std::vector<Poly> FoldUnderHoledFace(int first) {
+  std::vector<TXyz> contour = {P3(-2, -2, 0), P3(-2, 2, 0), P3(2, 2, 0), P3(2, -2, 0)};
+  std::rotate(contour.begin(), contour.begin() + first, contour.end());
+  return {Contour(contour), Hole({P3(-1, -1, 0), P3(1, -1, 0), P3(1, 1, 0), P3(-1, 1, 0)}),
+          Contour({P3(-5, 0, 0), P3(-5, 3, -3), P3(5, 3, -3), P3(5, 0, 0)})};
+}
+const std::vector<double> kFoldMask = {1.0, 3.3, 3.4, 3.6, 3.7};
 
 const std::vector<double> kVisible = {1.0};
 const std::vector<double> kHidden = {-1.0};
@@ -192,6 +207,26 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   DistanceMode::kNone,
                   {kVisible, kVisible, kVisible, kHidden}},
+        SceneCase{"fold_under_holed_face_from_corner_0",
+                  FoldUnderHoledFace(0),
+                  true,
+                  kZ,
+                  {kVisible, kVisible, kFoldMask}},
+        SceneCase{"fold_under_holed_face_from_corner_1",
+                  FoldUnderHoledFace(1),
+                  true,
+                  kZ,
+                  {kVisible, kVisible, kFoldMask}},
+        SceneCase{"fold_under_holed_face_from_corner_2",
+                  FoldUnderHoledFace(2),
+                  true,
+                  kZ,
+                  {kVisible, kVisible, kFoldMask}},
+        SceneCase{"fold_under_holed_face_from_corner_3",
+                  FoldUnderHoledFace(3),
+                  true,
+                  kZ,
+                  {kVisible, kVisible, kFoldMask}},
         // Coplanar overlapping faces: every distance is about 0, nothing is hidden.
         SceneCase{"coplanar_overlap", {Rect(0, 0, 2, 2, 0), kFar}, true, kZ, {kVisible, kVisible}}),
     [](const ::testing::TestParamInfo<SceneCase> &param) { return std::string(param.param.name); });
@@ -314,6 +349,34 @@ TEST(Sliver, NeedleThinnerThanTheToleranceHidesAtMostItsTip) {
     ASSERT_EQ(cover.size(), 2u);
     EXPECT_LT(cover[0].hidden, 2 * w + 1e-9) << "needle width " << w;
     EXPECT_NEAR(cover[0].visible + cover[0].hidden, 8.0, 1e-9) << "needle width " << w;
+  }
+}
+
+// Two squares seen obliquely; the far one's first point lies inside the near one's projection, so
+// its hidden stretch runs through position 0. Where the stretch's middle lands was once taken a
+// whole edge off for such stretches, and the stretch was lost. Whichever corner the far square
+// starts at, its outline is hidden over the same length.
+TEST(WrappingStretch, HiddenWhicheverCornerThePolygonStartsAt) {
+  const TXyzBase view = {P3(0, 0, 0), P3(0.853553390593, -0.5, -0.146446609407),
+                         P3(0.146446609407, 0.5, -0.853553390593), P3(0.5, 0.707106781187, 0.5)};
+  const double x0 = 0.14795384221866839, x1 = 0.32996817830453362, y0 = 0.79835826182207614,
+               y1 = 0.9803725979079414, z = 0.32827420525843531;
+  const double u0 = 0.16977693860986204, u1 = 0.29672351510886386, v0 = 0.86181060096720741,
+               v1 = 0.98875717746620917, w = 0.31970073996003556;
+  const Poly near = Contour({P3(x0, y0, z), P3(x1, y0, z), P3(x1, y1, z), P3(x0, y1, z)});
+  std::vector<TXyz> far = {P3(u0, v0, w), P3(u1, v0, w), P3(u1, v1, w), P3(u0, v1, w)};
+  for (int first = 0; first < 4; ++first) {
+    Probe probe;
+    probe.view = view;
+    Buffer b(&probe);
+    b.SetClockWise(false);
+    AddAll(b, {near, Contour(far)});
+    EXPECT_EQ(MaskOf(b.h(), 0), kVisible);
+    double hidden = 0;
+    for (const auto &span : vislin_test::HiddenSpans(MaskOf(b.h(), 1), 5))
+      hidden += span.second > span.first ? span.second - span.first : 4 - span.first + span.second;
+    EXPECT_NEAR(hidden, 2.67688, 1e-4) << "far square from corner " << first;
+    std::rotate(far.begin(), far.begin() + 1, far.end());
   }
 }
 
