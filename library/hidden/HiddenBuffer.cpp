@@ -57,9 +57,13 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   }
   item->Plane = check.Plane;
   item->IsHole = hole;
+  TExtent3 extent = extent3_;
+  const TXyz *stored = GrowItems<TXyz>(item->Points);
+  for (int32_t k = 0; k < item->Points.Count; ++k) extent.Add(stored[k]);
   if (items_.size() == items_.capacity()) items_.reserve(items_.size() < 8 ? 16 : items_.size() * 2);
   SetChanging(true);
   items_.push_back(std::move(item));  // cannot throw after the reserve
+  extent3_ = extent;
   SetChanging(false);
   return true;
 }
@@ -67,6 +71,7 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
 void TkvHiddenbuffer::Clear() {
   CheckNotBusy();
   while (!items_.empty()) items_.pop_back();
+  extent3_ = TExtent3();
 }
 
 void TkvHiddenbuffer::SetChanging(bool changing) {
@@ -91,28 +96,28 @@ bool TkvHiddenbuffer::CheckBreak() {
 }
 
 void TkvHiddenbuffer::ProjectAll() {
-  if (OnProjection)
+  extent2_ = TExtent2();
+  if (OnProjection) {
     for (auto &item : items_) ProjectFace(*item);
+  } else {
+    // The projected points keep their values; the working frame still needs their extent.
+    for (auto &item : items_) {
+      const TXY *q = GrowItems<TXY>(item->Mask.Points2D);
+      for (int32_t k = 0; k < item->Mask.Points2D.Count; ++k) extent2_.Add(q[k]);
+    }
+  }
   BuildWorkScene();
 }
 
 void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
-  TExtent2 extent2;
-  TExtent3 extent3;
-  size_t total = 0;
-  for (const auto &item : items_) {
-    const TXY *q = GrowItems<TXY>(item->Mask.Points2D);
-    const TXyz *p = GrowItems<TXyz>(item->Points);
-    for (int32_t k = 0; k < item->Mask.Points2D.Count; ++k) extent2.Add(q[k]);
-    for (int32_t k = 0; k < item->Points.Count; ++k) extent3.Add(p[k]);
-    total += static_cast<size_t>(item->Mask.Points2D.Count);
-  }
-  const TWorkFrame frame(extent2.Centre(), WorkScaleFor(extent2.HalfExtent()));
-  depthScale_ = WorkScaleFor(extent3.HalfExtent());
+  const TWorkFrame frame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
+  depthScale_ = WorkScaleFor(extent3_.HalfExtent());
 
-  work_.assign(items_.size(), TWorkPolygon{});
+  size_t total = 0;
+  for (const auto &item : items_) total += static_cast<size_t>(item->Mask.Points2D.Count);
+  work_.resize(items_.size());
   workPoints_.resize(total);
   int32_t first = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -123,6 +128,10 @@ void TkvHiddenbuffer::BuildWorkScene() {
     TXY *p = workPoints_.data() + first;
     w.First = first;
     w.Count = n;
+    w.Points3D = GrowItems<TXyz>(item.Points);
+    w.Count3D = item.Points.Count;
+    w.PlanePoint = item.Plane.Origin;
+    w.PlaneNormal = item.Plane.ZAxis;
     first += n;
     w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
     for (int32_t k = 0; k < n; ++k) {
@@ -132,7 +141,11 @@ void TkvHiddenbuffer::BuildWorkScene() {
     const double s = XYArrayArea2(p, n);
     w.Area2 = s;
     item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
-    if (n == 0) continue;
+    w.Orientation = item.Orientation;
+    if (n == 0) {
+      w.ReachBox = w.Box;
+      continue;
+    }
     // The tight box widened by the largest edge margin, never beyond the padded box.
     double margin = 0;
     TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
@@ -160,6 +173,7 @@ void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
   for (int32_t k = 0; k < n; ++k) {
     OnProjection(item, p[k], q[k]);
     BoxExtend(item.Box, q[k]);
+    extent2_.Add(q[k]);
   }
   item.Mask.Mask.assign(1, 1.0);
 }

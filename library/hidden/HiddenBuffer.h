@@ -149,7 +149,17 @@ class TkvHiddenbuffer {
     double Area2 = 0;   // twice the signed area
     TXYBox Box{};       // padded as BoxExtend pads
     TXYBox ReachBox{};  // the box within which an edge of the polygon can meet another edge
+    // What the depth tests need of the polygon, copied here so that a computation walks one
+    // contiguous array instead of the scattered polygon records.
+    const TXyz *Points3D = nullptr;  // the stored 3D points
+    int32_t Count3D = 0;
+    int32_t Orientation = 0;
+    TXyz PlanePoint{}, PlaneNormal{};  // the plane's origin and unit normal
   };
+  bool WorkFront(int32_t i) const {
+    const int32_t o = work_[static_cast<size_t>(i)].Orientation;
+    return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
+  }
   const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
@@ -157,6 +167,8 @@ class TkvHiddenbuffer {
   std::vector<TWorkPolygon> work_;
   std::vector<TXY> workPoints_;
   double depthScale_ = 1;  // distances in caller units times this are in working units
+  TExtent3 extent3_;       // of every stored 3D point
+  TExtent2 extent2_;       // of every projected point of the current computation
   TRejectReason lastReject_ = TRejectReason::kNone;
 };
 

@@ -36,11 +36,10 @@ TPolygonCheck CheckPolygon(const TXyz *points, int32_t count) {
   // point cannot overflow.
   int exponent = 0;
   std::frexp(largest, &exponent);
-  auto rel = [&](int32_t i) {
-    return TXyz{std::ldexp(points[i].x, -exponent) - std::ldexp(points[0].x, -exponent),
-                std::ldexp(points[i].y, -exponent) - std::ldexp(points[0].y, -exponent),
-                std::ldexp(points[i].z, -exponent) - std::ldexp(points[0].z, -exponent)};
-  };
+  exponent = std::max(-1000, std::min(1000, exponent));  // keeps the factor itself finite and normal
+  const double unit = std::ldexp(1.0, -exponent);
+  const TXyz origin = XyzScale(points[0], unit);
+  auto rel = [&](int32_t i) { return XyzSub(XyzScale(points[i], unit), origin); };
   double extent = 0;
   for (int32_t i = 1; i < count; ++i) extent = std::max(extent, MaxNorm(rel(i)));
   if (!(extent > 0)) {

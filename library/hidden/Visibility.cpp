@@ -42,7 +42,7 @@ void TkvHiddenbuffer::Recompute() {
   // 1. A computation started from inside one of its own events returns at once.
   if (Busy) return;
   // 2. Start, and project every polygon.
-  TComputeScope scope(*this, [this] { ReleaseWorkScene(); });
+  TComputeScope scope(*this, [] {});
   ProjectAll();
 
   // 3. Each polygon's face (its contour's index) and the occluding faces, indexed by their boxes.
@@ -79,7 +79,7 @@ void TkvHiddenbuffer::Recompute() {
     faceEnd[static_cast<size_t>(i)] = last ? i + 1 : faceEnd[static_cast<size_t>(i + 1)];
   }
   for (int32_t i = 0; i < n; ++i)
-    if (faceOf[static_cast<size_t>(i)] == i && IsFront(i)) frontFaces.push_back(i);
+    if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) frontFaces.push_back(i);
   TFaceGrid grid;
   grid.Build(boxes, frontFaces);
 
@@ -89,7 +89,7 @@ void TkvHiddenbuffer::Recompute() {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t face = faceOf[static_cast<size_t>(i)];
     if (CheckBreak()) return;
-    if (!IsFront(face)) {
+    if (!WorkFront(face)) {
       Items(i).Mask.Mask.assign(1, -1.0);
       continue;
     }
@@ -104,6 +104,8 @@ void TkvHiddenbuffer::Recompute() {
         const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
         list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j);
         list.ComputeCrossings();
+        // The depth tests of these crossings read the occluder's 3D points: fetch them early.
+        if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
         if (j + 1 == faceEnd[static_cast<size_t>(other)]) BuildMask(i, lists, listCount);
         if (CheckBreak()) return;
       }
@@ -180,7 +182,7 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
 }
 
 bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
-  const int32_t count = Items(i).Points.Count;
+  const int32_t count = work_[static_cast<size_t>(i)].Count3D;
   for (int32_t k = 0; k < count; ++k) {
     double d = DistanceAt(i, j, k);
     if (!FloatEqual(d, 0)) return d < -GeoTolerance;
@@ -198,7 +200,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   if (!FloatEqual(d, 0)) return d > GeoTolerance;
   // 3. i's vertices inside the stretch against the occluder's plane. The walk targets are wrapped
   // into range so that a position a hair below 0 cannot make the walk run forever.
-  const int32_t ni = Items(i).Points.Count;
+  const int32_t ni = work_[static_cast<size_t>(i)].Count3D;
   int32_t k1 = IntMod(FloorRound(c1.Cross.PosA), ni), k2 = IntMod(FloorRound(c2.Cross.PosA), ni);
   while (k1 != k2) {
     k1 = IntMod(k1 + 1, ni);
@@ -208,7 +210,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   // 4. The occluder's vertices between the crossings against i's plane: its outline from the
   // second crossing on to the first, the side of the occluder that borders the stretch.
   const int32_t j1 = c1.OtherIndex, j2 = c2.OtherIndex;
-  const int32_t n1 = Items(j1).Points.Count, n2 = Items(j2).Points.Count;
+  const int32_t n1 = work_[static_cast<size_t>(j1)].Count3D, n2 = work_[static_cast<size_t>(j2)].Count3D;
   int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), n2);
   const int32_t k4 = IntMod(FloorRound(c1.Cross.PosB), n1);
   if (j1 == j2) {
@@ -237,15 +239,15 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
 
 double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
   if (!OnDistance) return 0;
-  const TGrowArray &pts = Items(p).Points;
-  const int32_t n = pts.Count;
+  const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
+  const int32_t n = wp.Count3D;
   int32_t k = FloorRound(t);
   double f = t - k;
-  const TXyz &a = GrowItems<TXyz>(pts)[IntMod(k, n)];
-  const TXyz &b = GrowItems<TXyz>(pts)[IntMod(k + 1, n)];
+  const TXyz &a = wp.Points3D[IntMod(k, n)];
+  const TXyz &b = wp.Points3D[IntMod(k + 1, n)];
   TXyz point = InterpolatePoint(a, b, f);
-  const TXyzBase &plane = Items(q).Plane;
-  return OnDistance(*this, point, plane.Origin, plane.ZAxis) * depthScale_;
+  const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
+  return OnDistance(*this, point, wq.PlanePoint, wq.PlaneNormal) * depthScale_;
 }
 
 TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {

@@ -52,13 +52,13 @@ std::vector<std::array<int32_t, 3>> Fan(int32_t count) {
 
 }  // namespace
 
-// The engine decides depths with an absolute tolerance of 1e-5, after vislin-draw has scaled the
-// scene so that the half diagonal of its bounding box is 1000 (kSceneRadius). A face whose points
-// lie off its plane by a good part of that makes the engine see its own corners in front of or
-// behind it. With 2e-9 times the diagonal, a face kept whole has all its points within 4e-6 engine
-// units of its plane, well inside the engine's tolerance, while faces that are planar up to the
-// rounding of double arithmetic (about 1e-16 relative) are never split. Faces written with few
-// decimals (single precision, say) are split, as the engine could not handle them whole.
+// The engine decides depths with a tolerance of 1e-8 of the scene's extent: 1e-5 once vislin-draw
+// has scaled the scene so that the half diagonal of its bounding box is 1000 (kSceneRadius). A face whose
+// points lie off its plane by a good part of that makes the engine see its own corners in front of or behind
+// it. With 2e-9 times the diagonal, a face kept whole has all its points within 4e-6 engine units of its
+// plane, well inside the engine's tolerance, while faces that are planar up to the rounding of double
+// arithmetic (about 1e-16 relative) are never split. Faces written with few decimals (single precision, say)
+// are split, as the engine could not handle them whole.
 double PlanarityTolerance(const std::vector<TXyz> &vertices) {
   if (vertices.empty()) return 0;
   TXyz low = vertices[0], high = vertices[0];

@@ -1,6 +1,7 @@
 // How vislin-draw looks at a scene: the scene is moved to its centre and scaled to a fixed size
-// (so that the engine's absolute tolerances are small against every scene), then projected onto
-// the view frame, in parallel or from an eye point.
+// (the engine works in any units, but the tool's own bounds, such as the planarity tolerance of
+// face splitting, are stated for that size), then projected onto the view frame, in parallel or
+// from an eye point.
 #pragma once
 
 #include "Options.h"
