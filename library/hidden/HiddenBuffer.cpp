@@ -109,6 +109,20 @@ void TkvHiddenbuffer::ProjectAll() {
   BuildWorkScene();
 }
 
+namespace {
+// Twice the signed area of p[0..n) as XYArrayArea2 computes it, with the cross products taken
+// about the first point, so that a polygon far from the centre of the scene keeps its digits.
+double Area2About(const TXY *p, int32_t n) {
+  if (n < 3) return 0;
+  double s = 0;
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const TXY a = XYSub(p[i], p[0]), b = XYSub(p[i + 1], p[0]);
+    s += b.x * a.y - b.y * a.x;
+  }
+  return s;
+}
+}  // namespace
+
 void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
@@ -138,7 +152,7 @@ void TkvHiddenbuffer::BuildWorkScene() {
       p[k] = frame.ToWork(q[k]);
       BoxExtend(w.Box, p[k]);
     }
-    const double s = XYArrayArea2(p, n);
+    const double s = Area2About(p, n);
     w.Area2 = s;
     item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
     w.Orientation = item.Orientation;
