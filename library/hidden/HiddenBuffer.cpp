@@ -68,9 +68,42 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   return true;
 }
 
+bool TkvHiddenbuffer::AddLine(const TXyz *points, int32_t count) {
+  CheckNotBusy();
+  TRejectReason reason = TRejectReason::kNone;
+  if (points == nullptr || count < 2) reason = TRejectReason::kTooFewPoints;
+  for (int32_t k = 0; reason == TRejectReason::kNone && k < count; ++k)
+    if (!XyzIsFinite(points[k])) reason = TRejectReason::kNotFinite;
+  if (reason == TRejectReason::kNone) {
+    bool apart = false;
+    for (int32_t k = 1; k < count && !apart; ++k)
+      apart = points[k].x != points[0].x || points[k].y != points[0].y || points[k].z != points[0].z;
+    if (!apart) reason = TRejectReason::kNoLength;
+  }
+  lastReject_ = reason;
+  if (reason != TRejectReason::kNone) return false;
+  THbufferLine line;
+  line.Points.assign(points, points + count);
+  TExtent3 extent = lineExtent3_;
+  for (const TXyz &p : line.Points) extent.Add(p);
+  if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.size() < 8 ? 16 : lines_.size() * 2);
+  SetChanging(true);
+  lines_.push_back(std::move(line));  // cannot throw after the reserve
+  lineExtent3_ = extent;
+  SetChanging(false);
+  return true;
+}
+
+void TkvHiddenbuffer::ClearLines() {
+  CheckNotBusy();
+  lines_.clear();
+  lineExtent3_ = TExtent3();
+}
+
 void TkvHiddenbuffer::Clear() {
   CheckNotBusy();
   while (!items_.empty()) items_.pop_back();
+  intersections_.clear();  // they lie on the polygons
   extent3_ = TExtent3();
 }
 
@@ -106,6 +139,15 @@ void TkvHiddenbuffer::ProjectAll() {
       for (int32_t k = 0; k < item->Mask.Points2D.Count; ++k) extent2_.Add(q[k]);
     }
   }
+  for (THbufferLine &line : lines_) {
+    line.Points2D.resize(line.Points.size());
+    for (size_t k = 0; k < line.Points.size(); ++k) {
+      if (OnProjection) OnProjection(nullptr, line.Points[k], line.Points2D[k]);
+      extent2_.Add(line.Points2D[k]);
+    }
+    line.Mask.assign(1, 1.0);
+  }
+  intersections_.clear();
   BuildWorkScene();
 }
 
@@ -126,8 +168,11 @@ double Area2About(const TXY *p, int32_t n) {
 void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
-  const TWorkFrame frame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
-  depthScale_ = WorkScaleFor(extent3_.HalfExtent());
+  frame_ = TWorkFrame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
+  const TWorkFrame &frame = frame_;
+  TExtent3 extent3 = extent3_;
+  extent3.Add(lineExtent3_);
+  depthScale_ = WorkScaleFor(extent3.HalfExtent());
 
   size_t total = 0;
   for (const auto &item : items_) total += static_cast<size_t>(item->Mask.Points2D.Count);
@@ -173,9 +218,10 @@ void TkvHiddenbuffer::BuildWorkScene() {
   }
 }
 
-void TkvHiddenbuffer::ReleaseWorkScene() {
-  std::vector<TWorkPolygon>().swap(work_);
-  std::vector<TXY>().swap(workPoints_);
+TXY TkvHiddenbuffer::ProjectPoint(const TXyz &p) {
+  TXY q{0, 0};
+  if (OnProjection) OnProjection(nullptr, p, q);
+  return q;
 }
 
 void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
@@ -185,7 +231,7 @@ void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
   TXY *q = GrowItems<TXY>(item.Mask.Points2D);
   const int32_t n = item.Points.Count;
   for (int32_t k = 0; k < n; ++k) {
-    OnProjection(item, p[k], q[k]);
+    OnProjection(&item, p[k], q[k]);
     BoxExtend(item.Box, q[k]);
     extent2_.Add(q[k]);
   }

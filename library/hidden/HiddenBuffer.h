@@ -13,6 +13,7 @@
 #include "geometry/XY.h"
 #include "geometry/Xyz.h"
 #include "hidden/CrossList.h"
+#include "hidden/FaceGrid.h"
 #include "hidden/Mask.h"
 #include "hidden/PolygonCheck.h"
 #include "hidden/WorkScale.h"
@@ -43,12 +44,23 @@ struct THbufferItem {
   THbufferItem &operator=(const THbufferItem &) = delete;
 };
 
+// One line: an open 3D polyline that hides nothing and that front faces hide as they hide edges.
+// A line is either the caller's or one of the segments where two front faces pass through each
+// other (found by a computation when FindIntersections is on).
+struct THbufferLine {
+  std::vector<TXyz> Points;     // at least 2
+  std::vector<TXY> Points2D;    // projections of Points, index for index; empty until computed
+  TMask Mask{1.0};              // positions run over [0, count - 1]; no stretch runs through the end
+  int32_t Faces[2] = {-1, -1};  // the faces (contour indexes) an intersection line lies on
+};
+
 class TkvHiddenbuffer;
 
 // Events through which the engine asks for projections and depths and hands out the drawing.
 using TDistanceEvent = std::function<double(TkvHiddenbuffer &sender, const TXyz &pkt, const TXyz &planePoint,
                                             const TXyz &planeNormal)>;
-using TProjectionEvent = std::function<void(THbufferItem &polygon, const TXyz &p, TXY &q)>;
+// polygon is the polygon whose point is projected; null for points of lines and pierce points.
+using TProjectionEvent = std::function<void(THbufferItem *polygon, const TXyz &p, TXY &q)>;
 using TInterpolateEvent =
     std::function<void(TkvHiddenbuffer &sender, const TXyz &a, const TXyz &b, double t, TXyz &r)>;
 using TLineToEvent = std::function<void(TkvHiddenbuffer &sender, int16_t down, double x, double y)>;
@@ -93,6 +105,22 @@ class TkvHiddenbuffer {
   bool AddHole(const TXyz *points, int32_t count);
   // Why the most recent AddContour or AddHole rejected its polygon; kNone after an accepted one.
   TRejectReason LastReject() const { return lastReject_; }
+
+  // Lines. AddLine copies a polyline of count points (at least 2 finite points, not all at one
+  // place; otherwise rejected as polygons are, LastReject telling why) and recomputes outside a
+  // batch. ClearLines removes the caller's lines. Lines are numbered the caller's first, in the
+  // order added, then the intersection lines of the last computation.
+  bool AddLine(const TXyz *points, int32_t count);
+  void ClearLines();
+  int32_t LineCount() const { return static_cast<int32_t>(lines_.size() + intersections_.size()); }
+  int32_t CallerLineCount() const { return static_cast<int32_t>(lines_.size()); }
+  THbufferLine &Lines(int32_t i) {
+    const size_t k = static_cast<size_t>(i);
+    return k < lines_.size() ? lines_.at(k) : intersections_.at(k - lines_.size());
+  }
+  const THbufferLine &Lines(int32_t i) const { return const_cast<TkvHiddenbuffer *>(this)->Lines(i); }
+  // Whether a computation also finds the lines where two front faces pass through each other.
+  bool FindIntersections = false;
   // Destroys every polygon, from the last to the first. No event fires.
   virtual void Clear();
   // Opens (true) or closes (false) a batch; recomputes whenever the counter reaches 0.
@@ -105,6 +133,8 @@ class TkvHiddenbuffer {
   void Draw();
   // One polygon in one pass.
   void DrawFace(int32_t i, bool hiddenPass);
+  // One line in one pass.
+  void DrawLine(int32_t i, bool hiddenPass);
 
   virtual void BeginCompute();
   virtual void EndCompute();
@@ -123,7 +153,7 @@ class TkvHiddenbuffer {
   // Raises "Buffer is busy" during a computation or a drawing.
   void CheckNotBusy() const;
   // Hidden stretches of polygon i against one occluding face, merged into i's mask.
-  void BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount);
+  void BuildMask(int32_t i, int32_t face, std::vector<TCrossList> &lists, int32_t listCount);
   // Whether the stretch of polygon i between two crossings lies behind the occluder.
   bool DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2);
   // Whether the stretch of polygon i from position from to position to (wrapping through 0) lies
@@ -131,6 +161,13 @@ class TkvHiddenbuffer {
   // and farther than a small margin from that outline.
   bool StretchOutsideFace(int32_t i, double from, double to, const std::vector<TCrossList> &lists,
                           int32_t listCount) const;
+  // Trims from the ends of the stretch of polygon i from from to to the edges of i that run along
+  // the face's projected outline with i's own face beside them lying outside the face's area (as
+  // the top edge of a wall standing in a hole runs along the hole's rim): the face does not cover
+  // the polygon there. face is i's face, whose winding tells on which side its area lies. Returns
+  // false when nothing of the stretch is left.
+  bool TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
+                       const std::vector<TCrossList> &lists, int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
   bool DepthTestWhole(int32_t i, int32_t j);
   // Signed distance of the point of polygon p at position t from the plane of polygon q, in
@@ -138,9 +175,36 @@ class TkvHiddenbuffer {
   double DistanceAt(int32_t p, int32_t q, double t);
   // Computes the working outlines of every polygon from its projected points.
   void BuildWorkScene();
-  // Frees the working outlines after a computation.
-  void ReleaseWorkScene();
   TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
+  // Projects a 3D point that belongs to no polygon.
+  TXY ProjectPoint(const TXyz &p);
+  // Positions along polygon i between from and to (the stretch running forward from from, through
+  // position 0 if need be; from == to is the whole outline) where its outline passes through the
+  // plane of polygon j: empty when it stays on one side. Found in 3D, placed by projecting the
+  // point where the edge meets the plane. The positions come in the order of the stretch.
+  void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out);
+  // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
+  // lie behind the plane of polygon j, the stretch being cut at the positions cuts.
+  void HidePieces(int32_t i, int32_t j, double from, double to, const std::vector<double> &cuts, TMask &t);
+  // The faces of a computation: each polygon's face, the front faces and a grid over their boxes.
+  struct TFaceLayout {
+    std::vector<int32_t> FaceOf;   // index of the polygon's face (its contour)
+    std::vector<int32_t> FaceEnd;  // one past the last polygon of the polygon's face
+    std::vector<TXYBox> Boxes;     // per face (at its contour's index): the box for pruning
+    std::vector<int32_t> FrontFaces;
+    TFaceGrid Grid;
+  };
+  void LayOutFaces(TFaceLayout &faces);
+  // Masks every polygon against every overlapping front face other than its own; false when a
+  // break request stopped it.
+  bool MaskPolygons(TFaceLayout &faces);
+  // Lines where the front faces pass through each other, found among the pairs the grid yields.
+  void FindIntersectionLines(TFaceLayout &faces);
+  // Adds to hidden the intervals of line l that the face of polygons face .. faceEnd - 1 hides.
+  void HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd,
+                          std::vector<std::pair<double, double>> &hidden);
+  // Masks every line against every front face whose box meets the line's; false when stopped.
+  bool MaskLines(TFaceLayout &faces);
 
   // A polygon's projected outline in working units, valid during a computation.
   struct TWorkPolygon {
@@ -161,14 +225,22 @@ class TkvHiddenbuffer {
     return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
   }
   const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
+  // Depth tolerance in caller units: a distance from a plane below it counts as zero.
+  double DepthTolerance() const { return GeoTolerance / depthScale_; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
   std::vector<TSortedCross> sorted_;  // BuildMask's working sequence, kept to avoid reallocation
   std::vector<TWorkPolygon> work_;
   std::vector<TXY> workPoints_;
   double depthScale_ = 1;  // distances in caller units times this are in working units
-  TExtent3 extent3_;       // of every stored 3D point
-  TExtent2 extent2_;       // of every projected point of the current computation
+  TExtent3 extent3_;       // of every stored polygon point
+  TExtent3 lineExtent3_;   // of every point of the caller's lines
+  TWorkFrame frame_;       // projected points to working units, for the current computation
+  std::vector<THbufferLine> lines_;
+  std::vector<THbufferLine> intersections_;
+  std::vector<double> cuts_;   // pierce positions of the stretch at hand
+  std::vector<TXY> lineWork_;  // the line at hand in working units
+  TExtent2 extent2_;           // of every projected point of the current computation
   TRejectReason lastReject_ = TRejectReason::kNone;
 };
 

@@ -12,6 +12,11 @@ void InsertToggle(TMask &t, double v) {
   t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), v);
 }
 
+void InsertStretch(TMask &t, double from, double to, int32_t edges) {
+  InsertToggle(t, -(from > 0 ? from : edges));
+  InsertToggle(t, +(to > 0 ? to : edges));
+}
+
 void SetStartState(TMask &t) {
   if (t.size() > 1) t[0] = t.back() > GeoTolerance ? 1.0 : -1.0;
 }

@@ -5,6 +5,7 @@
 // hidden.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace kv {
@@ -13,6 +14,10 @@ using TMask = std::vector<double>;
 
 // Inserts v before the first toggle whose absolute value is not less (by tolerance) than abs(v).
 void InsertToggle(TMask &t, double v);
+// Adds the hidden stretch of a closed outline of `edges` edges from position from to position to
+// (through position 0 when to < from). A stretch end at position 0 is written as position `edges`,
+// the same point, since the sign of a toggle at 0 could not tell a start from an end.
+void InsertStretch(TMask &t, double from, double to, int32_t edges);
 // Sets entry 0 from the last toggle: visible at 0 when the last toggle ends a hidden stretch.
 void SetStartState(TMask &t);
 // Unites the hidden stretches of t into m.

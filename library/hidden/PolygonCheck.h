@@ -16,6 +16,7 @@ enum class TRejectReason : int32_t {
   kNotFinite = 2,     // a coordinate is infinite or not a number
   kNoArea = 3,        // all points on one line or at one place (no usable normal)
   kNoContour = 4,     // a hole with no contour before it
+  kNoLength = 5,      // a line whose points all lie at one place
 };
 
 // The verdict on one polygon and, when it is accepted, what the buffer stores of it.

@@ -3,8 +3,7 @@
 // inside the face's projected area and decide by signed distances whether that stretch lies
 // behind the face. Polygons of faces that face away are hidden entirely.
 #include <algorithm>
-#include <functional>
-#include <utility>
+#include <cmath>
 
 #include "geometry/ContourOps.h"
 #include "hidden/FaceGrid.h"
@@ -16,12 +15,8 @@ namespace {
 // Ends a computation also when an exception leaves it.
 class TComputeScope {
  public:
-  TComputeScope(TkvHiddenbuffer &buffer, std::function<void()> release)
-      : buffer_(buffer), release_(std::move(release)) {
-    buffer_.BeginCompute();
-  }
+  explicit TComputeScope(TkvHiddenbuffer &buffer) : buffer_(buffer) { buffer_.BeginCompute(); }
   ~TComputeScope() {
-    release_();
     try {
       buffer_.EndCompute();
     } catch (...) {
@@ -33,7 +28,6 @@ class TComputeScope {
 
  private:
   TkvHiddenbuffer &buffer_;
-  std::function<void()> release_;
 };
 
 }  // namespace
@@ -41,16 +35,29 @@ class TComputeScope {
 void TkvHiddenbuffer::Recompute() {
   // 1. A computation started from inside one of its own events returns at once.
   if (Busy) return;
-  // 2. Start, and project every polygon.
-  TComputeScope scope(*this, [] {});
+  // 2. Start, and project every polygon and line.
+  TComputeScope scope(*this);
   ProjectAll();
+  // 3. Each polygon's face, and the front faces indexed by their boxes.
+  TFaceLayout faces;
+  LayOutFaces(faces);
+  // 4. On request, the lines where front faces pass through each other.
+  if (FindIntersections) FindIntersectionLines(faces);
+  // 5. Mask every polygon against every overlapping front face other than its own.
+  if (!MaskPolygons(faces)) return;
+  // 6. Mask every line against every overlapping front face.
+  MaskLines(faces);
+}
 
-  // 3. Each polygon's face (its contour's index) and the occluding faces, indexed by their boxes.
+void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
   const int32_t n = Count();
-  std::vector<int32_t> faceOf(static_cast<size_t>(n));
-  std::vector<int32_t> faceEnd(static_cast<size_t>(n));  // one past the face's last polygon
-  std::vector<TXYBox> boxes(static_cast<size_t>(n));
-  std::vector<int32_t> frontFaces;
+  std::vector<int32_t> &faceOf = faces.FaceOf;
+  std::vector<int32_t> &faceEnd = faces.FaceEnd;
+  std::vector<TXYBox> &boxes = faces.Boxes;
+  faceOf.assign(static_cast<size_t>(n), 0);
+  faceEnd.assign(static_cast<size_t>(n), 0);
+  boxes.assign(static_cast<size_t>(n), TXYBox{});
+  faces.FrontFaces.clear();
   // A face's box for pruning holds the reach boxes of its polygons, within its contour's padded box:
   // pairs outside it have no crossing and no polygon inside the other, so skipping them changes
   // no mask.
@@ -79,26 +86,27 @@ void TkvHiddenbuffer::Recompute() {
     faceEnd[static_cast<size_t>(i)] = last ? i + 1 : faceEnd[static_cast<size_t>(i + 1)];
   }
   for (int32_t i = 0; i < n; ++i)
-    if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) frontFaces.push_back(i);
-  TFaceGrid grid;
-  grid.Build(boxes, frontFaces);
+    if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) faces.FrontFaces.push_back(i);
+  faces.Grid.Build(boxes, faces.FrontFaces);
+}
 
-  // 4. Mask every polygon against every overlapping front face other than its own.
+bool TkvHiddenbuffer::MaskPolygons(TFaceLayout &faces) {
   std::vector<TCrossList> lists;
   std::vector<int32_t> candidates;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t face = faceOf[static_cast<size_t>(i)];
-    if (CheckBreak()) return;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const int32_t face = faces.FaceOf[static_cast<size_t>(i)];
+    if (CheckBreak()) return false;
     if (!WorkFront(face)) {
       Items(i).Mask.Mask.assign(1, -1.0);
       continue;
     }
     const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
-    grid.Query(boxes[static_cast<size_t>(face)], candidates);
+    faces.Grid.Query(faces.Boxes[static_cast<size_t>(face)], candidates);
     for (int32_t other : candidates) {
       if (other == face) continue;
+      const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
       int32_t listCount = 0;
-      for (int32_t j = other; j < faceEnd[static_cast<size_t>(other)]; ++j) {
+      for (int32_t j = other; j < end; ++j) {
         if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
         TCrossList &list = lists[static_cast<size_t>(listCount++)];
         const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
@@ -106,14 +114,15 @@ void TkvHiddenbuffer::Recompute() {
         list.ComputeCrossings();
         // The depth tests of these crossings read the occluder's 3D points: fetch them early.
         if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
-        if (j + 1 == faceEnd[static_cast<size_t>(other)]) BuildMask(i, lists, listCount);
-        if (CheckBreak()) return;
+        if (j + 1 == end) BuildMask(i, face, lists, listCount);
+        if (CheckBreak()) return false;
       }
     }
   }
+  return true;
 }
 
-void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32_t listCount) {
+void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList> &lists, int32_t listCount) {
   // 1. All crossings of the face in one sequence ordered by PosA; equal positions keep their order.
   std::vector<TSortedCross> &seq = sorted_;
   seq.clear();
@@ -127,10 +136,21 @@ void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32
   }
   TMask &mask = Items(i).Mask.Mask;
   // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
+  const int32_t contour = lists[0].OtherIndex;
   if (seq.empty()) {
     bool inContour = lists[0].Inside;
     for (int32_t l = 1; l < listCount && inContour; ++l) inContour = !lists[static_cast<size_t>(l)].Inside;
-    if (inContour && DepthTestWhole(i, lists[0].OtherIndex)) MergeMask(mask, TMask{-1.0});
+    if (!inContour) return;
+    // Where the outline passes through the face's plane, each piece is judged on its own.
+    PiercePositions(i, contour, 0, 0, cuts_);
+    if (cuts_.empty()) {
+      if (DepthTestWhole(i, contour)) MergeMask(mask, TMask{-1.0});
+      return;
+    }
+    TMask t{1.0};
+    HidePieces(i, contour, 0, 0, cuts_, t);
+    SetStartState(t);
+    MergeMask(mask, t);
     return;
   }
   // 3.-5. Pair the crossings into stretches inside the face and test each stretch's depth.
@@ -146,9 +166,14 @@ void TkvHiddenbuffer::BuildMask(int32_t i, std::vector<TCrossList> &lists, int32
     // A pairing that tolerance ties have put out of order (crossings closer together than the
     // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
     // stretch that runs outside the face; such a stretch is not hidden by it.
-    if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, c1.Cross.PosA, c2.Cross.PosA, lists, listCount)) {
-      InsertToggle(t, -c1.Cross.PosA);
-      InsertToggle(t, +c2.Cross.PosA);
+    double from = c1.Cross.PosA, to = c2.Cross.PosA;
+    PiercePositions(i, contour, from, to, cuts_);
+    if (!cuts_.empty()) {
+      // The stretch passes through the face: each piece between pierce points on its own.
+      if (!StretchOutsideFace(i, from, to, lists, listCount)) HidePieces(i, contour, from, to, cuts_, t);
+    } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
+               TrimOutlineRuns(i, face, from, to, lists, listCount)) {
+      InsertStretch(t, from, to, Items(i).Points.Count - 1);
     }
   }
   // 6. Unite with what earlier faces hid.
@@ -179,6 +204,71 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
     if (inside == (l > 0) && XYOutlineDistance(q, list.PolyB, list.CountB) > kOutlineMargin) return true;
   }
   return false;
+}
+
+bool TkvHiddenbuffer::TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
+                                      const std::vector<TCrossList> &lists, int32_t listCount) const {
+  const int32_t n = work_[static_cast<size_t>(i)].Count;
+  if (n < 2) return true;
+  const int32_t edges = n - 1;
+  double span = to - from;
+  if (span <= 0) span += edges;
+  const TXY *p = WorkPoints(i);
+  auto pointAt = [&](double along) {
+    double pos = from + along;
+    if (pos >= edges) pos -= edges;
+    const int32_t k0 = FloorRound(pos);
+    const double f = std::min(1.0, std::max(0.0, pos - k0));
+    const int32_t k = IntMod(k0, edges);
+    return TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
+  };
+  auto onOutline = [&](const TXY &q) {
+    for (int32_t l = 0; l < listCount; ++l) {
+      const TCrossList &list = lists[static_cast<size_t>(l)];
+      if (XYOutlineDistance(q, list.PolyB, list.CountB) <= kOutlineMargin) return true;
+    }
+    return false;
+  };
+  auto inFace = [&](const TXY &q) {
+    bool inside = XYPointInPolygon(q, lists[0].PolyB, lists[0].CountB);
+    for (int32_t l = 1; l < listCount && inside; ++l)
+      inside =
+          !XYPointInPolygon(q, lists[static_cast<size_t>(l)].PolyB, lists[static_cast<size_t>(l)].CountB);
+    return inside;
+  };
+  // Whether the face lies beside the piece [a, b] of the stretch, on the side of i's own face:
+  // clockwise faces lie to the right of their outlines (holes wind the other way round their empty
+  // inside), others to the left.
+  const double side = work_[static_cast<size_t>(face)].Orientation > 0 ? 1 : -1;
+  auto faceBeside = [&](double a, double b) {
+    const TXY qa = pointAt(a), qb = pointAt(b);
+    const TXY d = XYSub(qb, qa);
+    const double len = std::sqrt(XYDot(d, d));
+    if (!(len > 0)) return true;
+    const double k = side * 20 * kOutlineMargin / len;
+    const TXY mid{(qa.x + qb.x) / 2, (qa.y + qb.y) / 2};
+    return inFace(TXY{mid.x + d.y * k, mid.y - d.x * k});
+  };
+  // Whole edges of i from the start on, then from the end back, that lie on the outline.
+  double head = 0;
+  for (double v = std::floor(from) + 1 - from; v < span; v += 1) {
+    if (v - head < 1e-9) continue;
+    if (!onOutline(pointAt(v)) || !onOutline(pointAt((head + v) / 2))) break;
+    head = v;
+  }
+  if (head > 0 && faceBeside(0, head)) head = 0;
+  double tail = span;
+  for (double v = std::ceil(from + span) - 1 - from; v > head; v -= 1) {
+    if (tail - v < 1e-9) continue;
+    if (!onOutline(pointAt(v)) || !onOutline(pointAt((v + tail) / 2))) break;
+    tail = v;
+  }
+  if (tail < span && faceBeside(tail, span)) tail = span;
+  if (!(tail - head > 1e-9)) return false;
+  const double newFrom = from + head, newTo = from + tail;
+  from = newFrom >= edges ? newFrom - edges : newFrom;
+  to = newTo >= edges ? newTo - edges : newTo;
+  return true;
 }
 
 bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {

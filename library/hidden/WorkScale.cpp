@@ -45,6 +45,16 @@ void TExtent3::Add(const TXyz &p) {
   max_ = TXyz{std::max(max_.x, h.x), std::max(max_.y, h.y), std::max(max_.z, h.z)};
 }
 
+void TExtent3::Add(const TExtent3 &other) {
+  if (!other.any_) return;
+  if (!any_) {
+    *this = other;
+    return;
+  }
+  min_ = TXyz{std::min(min_.x, other.min_.x), std::min(min_.y, other.min_.y), std::min(min_.z, other.min_.z)};
+  max_ = TXyz{std::max(max_.x, other.max_.x), std::max(max_.y, other.max_.y), std::max(max_.z, other.max_.z)};
+}
+
 double TExtent3::HalfExtent() const {
   return any_ ? std::max({max_.x - min_.x, max_.y - min_.y, max_.z - min_.z}) : 0;
 }

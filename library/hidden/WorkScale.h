@@ -44,6 +44,7 @@ class TExtent2 {
 class TExtent3 {
  public:
   void Add(const TXyz &p);
+  void Add(const TExtent3 &other);
   // Half the largest side of the box; 0 when empty.
   double HalfExtent() const;
 

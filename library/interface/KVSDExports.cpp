@@ -32,7 +32,8 @@ static_assert(offsetof(TKVSDData, Distance) == 0 && offsetof(TKVSDData, Projecti
 static_assert(static_cast<int32_t>(kv::TRejectReason::kTooFewPoints) == KV_REJECT_TOO_FEW_POINTS &&
                   static_cast<int32_t>(kv::TRejectReason::kNotFinite) == KV_REJECT_NOT_FINITE &&
                   static_cast<int32_t>(kv::TRejectReason::kNoArea) == KV_REJECT_NO_AREA &&
-                  static_cast<int32_t>(kv::TRejectReason::kNoContour) == KV_REJECT_NO_CONTOUR,
+                  static_cast<int32_t>(kv::TRejectReason::kNoContour) == KV_REJECT_NO_CONTOUR &&
+                  static_cast<int32_t>(kv::TRejectReason::kNoLength) == KV_REJECT_NO_LENGTH,
               "reject codes of the header and the engine agree");
 
 // The buffer of handle, or null with the thread's last error set.
@@ -47,6 +48,20 @@ TBufferRef Lookup(int32_t handle) {
 void CheckIndex(const kv::TDLLHiddenbuffer &buffer, int32_t index) {
   if (index < 0 || index >= buffer.Count())
     throw kv::EKvError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// Raises the list-index error for a line index outside the buffer.
+void CheckLineIndex(const kv::TDLLHiddenbuffer &buffer, int32_t index) {
+  if (index < 0 || index >= buffer.LineCount())
+    throw kv::EKvError("Line index out of bounds (" + std::to_string(index) + ")");
+}
+
+// Copies count elements to buffer, or returns count when buffer is null.
+template <class T>
+int32_t CopyOut(const T *data, size_t count, T *buffer) {
+  if (!buffer) return static_cast<int32_t>(count);
+  if (count > 0) std::memcpy(buffer, data, count * sizeof(T));
+  return 0;
 }
 
 int32_t AddPolygon(int32_t handle, int32_t count, const TXyz *points, bool hole) {
@@ -128,6 +143,8 @@ VISLIN_API const char *KVSDRejectText(int32_t Reason) {
       return "no area";
     case KV_REJECT_NO_CONTOUR:
       return "a hole without a contour";
+    case KV_REJECT_NO_LENGTH:
+      return "no length";
     default:
       return "unknown";
   }
@@ -208,6 +225,96 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
     for (size_t k = 0; k < m.size(); ++k) Buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
     return 0;
   });
+}
+
+VISLIN_API int32_t KVSDAddLine(int32_t Handle, int32_t Count, const TXyz *Points) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    if (!b->AddLine(reinterpret_cast<const kv::TXyz *>(Points), Count)) return -1;
+    return b->CallerLineCount() - 1;
+  });
+}
+
+VISLIN_API void KVSDClearLines(int32_t Handle) {
+  if (TBufferRef b = Lookup(Handle)) {
+    kv::GuardCall<int>(0, [&] {
+      b->ClearLines();
+      return 0;
+    });
+  }
+}
+
+VISLIN_API int32_t KVSDGetLineCount(int32_t Handle) {
+  TBufferRef b = Lookup(Handle);
+  return b ? b->LineCount() : -1;
+}
+
+VISLIN_API int32_t KVSDGetLineArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckLineIndex(*b, Index);
+    const auto &p = b->Lines(Index).Points;
+    return CopyOut(reinterpret_cast<const TXyz *>(p.data()), p.size(), Buffer);
+  });
+}
+
+VISLIN_API int32_t KVSDGetLineArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckLineIndex(*b, Index);
+    const auto &p = b->Lines(Index).Points2D;
+    return CopyOut(reinterpret_cast<const TXY *>(p.data()), p.size(), Buffer);
+  });
+}
+
+VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckLineIndex(*b, Index);
+    const kv::TMask &m = b->Lines(Index).Mask;
+    if (!Buffer) return static_cast<int32_t>(m.size());
+    for (size_t k = 0; k < m.size(); ++k) Buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
+    return 0;
+  });
+}
+
+VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Faces) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    CheckLineIndex(*b, Index);
+    const kv::THbufferLine &line = b->Lines(Index);
+    if (Faces) {
+      Faces[0] = line.Faces[0];
+      Faces[1] = line.Faces[1];
+    }
+    return line.Faces[0] >= 0 ? 1 : 0;
+  });
+}
+
+VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  if (Option != KV_OPTION_INTERSECTIONS) {
+    kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
+    return -1;
+  }
+  b->FindIntersections = Value != 0;
+  return 0;
+}
+
+VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  if (Option != KV_OPTION_INTERSECTIONS) {
+    kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
+    return -1;
+  }
+  return b->FindIntersections ? 1 : 0;
 }
 
 VISLIN_API const char *KVLastError(void) {

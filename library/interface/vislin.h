@@ -172,16 +172,72 @@ enum {
   KV_REJECT_NO_AREA = 3,        /* the points lie on one line or at one place: twice the area is
                                    below 1e-11 times the square of the polygon's extent (its
                                    largest coordinate difference from the first point) */
-  KV_REJECT_NO_CONTOUR = 4      /* a hole added while the buffer holds no contour */
+  KV_REJECT_NO_CONTOUR = 4,     /* a hole added while the buffer holds no contour */
+  KV_REJECT_NO_LENGTH = 5       /* a line whose points all lie at one place */
 };
 
-/* The KV_REJECT_... code of the most recent add call on the buffer: KV_REJECT_NONE when it stored
- * its polygon. An invalid handle returns -1. KVSDClear does not reset it. */
+/* The KV_REJECT_... code of the most recent add call (polygon or line) on the buffer: KV_REJECT_NONE when it
+ * stored its polygon. An invalid handle returns -1. KVSDClear does not reset it. */
 VISLIN_API int32_t KVSDGetRejectReason(int32_t Handle);
 
 /* A short English text for a KV_REJECT_... code, for messages ("no area" and so on); "unknown"
  * for any other value. The text is static. */
 VISLIN_API const char *KVSDRejectText(int32_t Reason);
+
+/* ---- Lines -----------------------------------------------------------------------------------
+ * A line is an open 3D polyline drawn with the polygons ("paths" in other hidden-line tools:
+ * hatching, curves, outlines of text or decals). It hides nothing; front faces hide it as they hide
+ * polygon edges, except a face it lies on. Where its segments pass through a face's plane inside the
+ * face, visibility changes there. Lines are numbered apart from polygons: the caller's lines first,
+ * in the order added, then the intersection lines of the last computation (KV_OPTION_INTERSECTIONS).
+ * KVSDDraw draws them after the polygons in each pass. Their masks have the polygon masks' form;
+ * positions run over [0, Count - 1] and no stretch runs through the end. */
+
+/* Adds a line of Count points at Points (copied). A line with fewer than 2 points, a non-finite
+ * coordinate or all points at one place is rejected and changes nothing (KVSDGetRejectReason tells
+ * why). Outside a batch an accepted line recomputes the buffer. Returns the new line's index, or -1
+ * when it was rejected or the handle is invalid. */
+VISLIN_API int32_t KVSDAddLine(int32_t Handle, int32_t Count, const TXyz *Points);
+
+/* Removes the caller's lines (the intersection lines go with the next computation). Recomputes
+ * nothing. */
+VISLIN_API void KVSDClearLines(int32_t Handle);
+
+/* The number of lines: the caller's plus the intersection lines of the last computation; -1 on an
+ * invalid handle. */
+VISLIN_API int32_t KVSDGetLineCount(int32_t Handle);
+
+/* Line Index (0 .. KVSDGetLineCount - 1). Buffer NULL: returns the number of its 3D points;
+ * otherwise copies them to Buffer (large enough) and returns 0. -1 for an index out of range or an
+ * invalid handle. */
+VISLIN_API int32_t KVSDGetLineArray3d(int32_t Handle, int32_t Index, TXyz *Buffer);
+
+/* As KVSDGetLineArray3d for the projected points of the last computation (count 0 before it). */
+VISLIN_API int32_t KVSDGetLineArray2d(int32_t Handle, int32_t Index, TXY *Buffer);
+
+/* As KVSDGetLineArray3d for the line's visibility mask (the form of KVSDGetMask). */
+VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer);
+
+/* For an intersection line, writes the indexes of the two faces' contours it lies on to Faces[0]
+ * and Faces[1] and returns 1; for one of the caller's lines writes -1 twice and returns 0. Faces
+ * may be NULL. -1 for an index out of range or an invalid handle. */
+VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Faces);
+
+/* ---- Options ---------------------------------------------------------------------------------- */
+
+enum {
+  /* 1: every computation also finds the lines where two front faces pass through each other (the
+   * part of the line common to both planes that lies inside both faces, holes respected) and keeps
+   * them as lines. 0 (the default): it does not. */
+  KV_OPTION_INTERSECTIONS = 1
+};
+
+/* Sets an option of the buffer to Value. Recomputes nothing: call KVSDChanged (or add in a batch)
+ * to see the effect. Returns 0, or -1 on an invalid handle or an unknown option. */
+VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value);
+
+/* The value of an option, or -1 on an invalid handle or an unknown option. */
+VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option);
 
 /* ---- OpenGL buffer -------------------------------------------------------------------------
  * An OpenGL buffer draws its polygons into an X11 window with OpenGL: every outline in the pen

@@ -14,7 +14,7 @@ namespace {
 struct TProjectedBuffer : TkvHiddenbuffer {
   int computations = 0;
   TProjectedBuffer() {
-    OnProjection = [](THbufferItem &, const TXyz &p, TXY &q) { q = {p.x, p.y}; };
+    OnProjection = [](THbufferItem *, const TXyz &p, TXY &q) { q = {p.x, p.y}; };
     OnStartCompute = [this](TkvHiddenbuffer &) { ++computations; };
   }
 };

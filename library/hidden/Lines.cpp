@@ -1,0 +1,168 @@
+// Lines: open 3D polylines that hide nothing and that front faces hide as they hide edges; the
+// caller's own, and the segments where two front faces pass through each other.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "geometry/ContourOps.h"
+#include "hidden/FaceIntersection.h"
+#include "hidden/HiddenBuffer.h"
+
+namespace kv {
+namespace {
+
+double Cross2(const TXY &a, const TXY &b) {
+  return a.x * b.y - a.y * b.x;
+}
+
+// The mask of an open polyline of n points from its hidden intervals (positions in [0, n - 1]):
+// entry 0 the state at position 0, then the positions where the state flips, the start of a
+// hidden stretch negative and its end positive as in the engine's other masks.
+void IntervalsToMask(std::vector<std::pair<double, double>> &hidden, int32_t n, TMask &mask) {
+  std::sort(hidden.begin(), hidden.end());
+  std::vector<std::pair<double, double>> merged;
+  for (const auto &h : hidden) {
+    if (!merged.empty() && h.first <= merged.back().second + 1e-9) {
+      merged.back().second = std::max(merged.back().second, h.second);
+    } else {
+      merged.push_back(h);
+    }
+  }
+  const double end = n - 1;
+  mask.assign(1, 1.0);
+  for (const auto &h : merged) {
+    if (h.first <= 1e-9) {
+      mask[0] = -1.0;
+    } else {
+      mask.push_back(-h.first);
+    }
+    if (h.second < end - 1e-9) mask.push_back(h.second);
+  }
+}
+
+}  // namespace
+
+void TkvHiddenbuffer::FindIntersectionLines(TFaceLayout &faces) {
+  const double tol = DepthTolerance();
+  std::vector<int32_t> candidates;
+  std::vector<TRing> ringsF, ringsG;
+  std::vector<TSegment3> segments;
+  auto ringsOf = [&](int32_t face, std::vector<TRing> &rings) {
+    rings.clear();
+    for (int32_t p = face; p < faces.FaceEnd[static_cast<size_t>(face)]; ++p) {
+      const TWorkPolygon &w = work_[static_cast<size_t>(p)];
+      rings.push_back(TRing{w.Points3D, w.Count3D});
+    }
+    const TWorkPolygon &c = work_[static_cast<size_t>(face)];
+    return TFaceRings{rings.data(), static_cast<int32_t>(rings.size()), c.PlanePoint, c.PlaneNormal};
+  };
+  for (int32_t f : faces.FrontFaces) {
+    faces.Grid.Query(faces.Boxes[static_cast<size_t>(f)], candidates);
+    const TFaceRings ff = ringsOf(f, ringsF);
+    for (int32_t g : candidates) {
+      if (g <= f) continue;
+      segments.clear();
+      FaceIntersection(ff, ringsOf(g, ringsG), tol, segments);
+      for (const TSegment3 &s : segments) {
+        THbufferLine line;
+        line.Points = {s.A, s.B};
+        line.Points2D = {ProjectPoint(s.A), ProjectPoint(s.B)};
+        line.Faces[0] = f;
+        line.Faces[1] = g;
+        intersections_.push_back(std::move(line));
+      }
+    }
+  }
+}
+
+bool TkvHiddenbuffer::MaskLines(TFaceLayout &faces) {
+  std::vector<int32_t> candidates;
+  std::vector<std::pair<double, double>> hidden;
+  for (int32_t l = 0; l < LineCount(); ++l) {
+    THbufferLine &line = Lines(l);
+    const int32_t n = static_cast<int32_t>(line.Points2D.size());
+    line.Mask.assign(1, 1.0);
+    if (n < 2 || n != static_cast<int32_t>(line.Points.size())) continue;
+    lineWork_.resize(static_cast<size_t>(n));
+    TXYBox box{{1e10, 1e10}, {-1e10, -1e10}};
+    for (int32_t k = 0; k < n; ++k) {
+      lineWork_[static_cast<size_t>(k)] = frame_.ToWork(line.Points2D[static_cast<size_t>(k)]);
+      BoxExtend(box, lineWork_[static_cast<size_t>(k)]);
+    }
+    hidden.clear();
+    faces.Grid.Query(box, candidates);
+    for (int32_t f : candidates) {
+      if (f == line.Faces[0] || f == line.Faces[1]) continue;  // a line on a face is not hidden by it
+      HideLineBehindFace(l, f, faces.FaceEnd[static_cast<size_t>(f)], hidden);
+    }
+    IntervalsToMask(hidden, n, line.Mask);
+    if (CheckBreak()) return false;
+  }
+  return true;
+}
+
+void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd,
+                                         std::vector<std::pair<double, double>> &hidden) {
+  const THbufferLine &line = Lines(l);
+  const TXY *w = lineWork_.data();
+  const int32_t n = static_cast<int32_t>(lineWork_.size());
+  const TWorkPolygon &contour = work_[static_cast<size_t>(face)];
+  const double eps = DepthTolerance();
+  std::vector<double> &cuts = cuts_;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    const TXY &a = w[k], &b = w[k + 1];
+    const TXYBox &fb = contour.Box;
+    if (std::max(a.x, b.x) < fb.Min.x || std::min(a.x, b.x) > fb.Max.x || std::max(a.y, b.y) < fb.Min.y ||
+        std::min(a.y, b.y) > fb.Max.y)
+      continue;
+    // The segment is cut where it crosses the face's outline in projection and where it passes
+    // through the face's plane; every piece is then inside or outside, in front or behind.
+    cuts.assign({0.0, 1.0});
+    const TXY d1 = XYSub(b, a);
+    for (int32_t r = face; r < faceEnd; ++r) {
+      const TXY *ring = WorkPoints(r);
+      const int32_t count = work_[static_cast<size_t>(r)].Count;
+      for (int32_t e = 0; e + 1 < count; ++e) {
+        const TXY d2 = XYSub(ring[e + 1], ring[e]);
+        const double den = Cross2(d1, d2);
+        if (den == 0) continue;
+        const TXY wv = XYSub(ring[e], a);
+        const double s = Cross2(wv, d2) / den, u = Cross2(wv, d1) / den;
+        if (s > 0 && s < 1 && u >= 0 && u <= 1) cuts.push_back(s);
+      }
+    }
+    const TXyz &pa = line.Points[static_cast<size_t>(k)], &pb = line.Points[static_cast<size_t>(k + 1)];
+    const double da = XyzDot(XyzSub(pa, contour.PlanePoint), contour.PlaneNormal);
+    const double db = XyzDot(XyzSub(pb, contour.PlanePoint), contour.PlaneNormal);
+    if ((da > eps && db < -eps) || (da < -eps && db > eps)) {
+      const TXyz x = XyzAdd(pa, XyzScale(XyzSub(pb, pa), da / (da - db)));
+      const TXY q0 = line.Points2D[static_cast<size_t>(k)], q1 = line.Points2D[static_cast<size_t>(k + 1)];
+      const TXY dq = XYSub(q1, q0);
+      const double len2 = XYDot(dq, dq);
+      if (len2 > 0)
+        cuts.push_back(std::min(1.0, std::max(0.0, XYDot(XYSub(ProjectPoint(x), q0), dq) / len2)));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const double s0 = cuts[c], s1 = cuts[c + 1];
+      if (!(s1 - s0 > 1e-9)) continue;
+      const double sm = (s0 + s1) / 2;
+      const TXY q{a.x + d1.x * sm, a.y + d1.y * sm};
+      // Clearly inside the contour and clearly outside every hole; a piece along the outline of
+      // the face is not covered by it.
+      bool inside = true;
+      for (int32_t r = face; r < faceEnd && inside; ++r) {
+        const TXY *ring = WorkPoints(r);
+        const int32_t count = work_[static_cast<size_t>(r)].Count;
+        inside = XYPointInPolygon(q, ring, count) == (r == face) &&
+                 XYOutlineDistance(q, ring, count) > kOutlineMargin;
+      }
+      if (!inside || !OnDistance) continue;
+      const double d =
+          OnDistance(*this, InterpolatePoint(pa, pb, sm), contour.PlanePoint, contour.PlaneNormal);
+      if (d * depthScale_ < -GeoTolerance) hidden.emplace_back(k + s0, k + s1);
+    }
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,135 @@
+// Pierce points: where a polygon's outline passes through the plane of a face inside that face's
+// projected area, the outline goes from in front of the face to behind it (or back), so a stretch
+// inside the face is cut there and every piece is judged on its own.
+#include <algorithm>
+#include <cmath>
+
+#include "hidden/HiddenBuffer.h"
+
+namespace kv {
+namespace {
+
+// A point along the stretch: its offset from the stretch's start (in positions), its 3D point and
+// its signed distance from the plane.
+struct TSample {
+  double Along;
+  TXyz Point;
+  double Distance;
+};
+
+}  // namespace
+
+void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to,
+                                      std::vector<double> &out) {
+  out.clear();
+  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
+  const int32_t edges = w.Count3D - 1;
+  const THbufferItem &item = Items(i);
+  if (edges < 1 || item.Mask.Points2D.Count != w.Count3D) return;
+  double span = to - from;
+  if (span <= 0) span += edges;
+  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const double eps = DepthTolerance();
+  const TXyz *pts = w.Points3D;
+  auto distance = [&](const TXyz &p) { return XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal); };
+  // Points inside an edge are taken on the 3D edge at the projected fraction: the side of the plane
+  // they lie on is what matters, and that only changes where the edge meets the plane, which is
+  // placed exactly below.
+  auto pointAt = [&](double pos) {
+    const int32_t k0 = FloorRound(pos);
+    const int32_t k = IntMod(k0, edges);
+    const double f = std::min(1.0, std::max(0.0, pos - k0));
+    return XyzAdd(pts[k], XyzScale(XyzSub(pts[k + 1], pts[k]), f));
+  };
+
+  // The stretch's start, the vertices inside it, its end.
+  static thread_local std::vector<TSample> samples;
+  samples.clear();
+  TXyz start = pointAt(from);
+  samples.push_back(TSample{0, start, distance(start)});
+  for (int32_t k = FloorRound(from) + 1;; ++k) {
+    const double along = k - from;
+    if (!(along < span - 1e-12)) break;
+    const TXyz &p = pts[IntMod(k, edges)];
+    samples.push_back(TSample{along, p, distance(p)});
+  }
+  TXyz end = pointAt(from + span);
+  samples.push_back(TSample{span, end, distance(end)});
+
+  // Cuts where the side changes: between two neighbouring samples clearly on either side, at the
+  // point where the edge meets the plane; through samples on the plane, at the first of those.
+  int32_t last = -1;
+  for (int32_t m = 0; m < static_cast<int32_t>(samples.size()); ++m) {
+    const TSample &s = samples[static_cast<size_t>(m)];
+    if (!(std::fabs(s.Distance) > eps)) continue;
+    if (last >= 0 && (s.Distance > 0) != (samples[static_cast<size_t>(last)].Distance > 0)) {
+      const TSample &a = samples[static_cast<size_t>(last)];
+      double along = samples[static_cast<size_t>(last + 1)].Along;
+      if (m == last + 1) {
+        // The piece from a to s lies on one edge; place the 3D crossing on its projection.
+        const TXyz x =
+            XyzAdd(a.Point, XyzScale(XyzSub(s.Point, a.Point), a.Distance / (a.Distance - s.Distance)));
+        const double mid = from + (a.Along + s.Along) / 2;
+        const int32_t k0 = FloorRound(mid);
+        const int32_t e = IntMod(k0, edges);
+        const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
+        const TXY d = XYSub(q[e + 1], q[e]);
+        const double len2 = XYDot(d, d);
+        const TXY px = ProjectPoint(x);
+        const double f = len2 > 0 ? XYDot(XYSub(px, q[e]), d) / len2 : 0.5;
+        along = std::min(s.Along, std::max(a.Along, k0 + f - from));
+      }
+      out.push_back(along);
+    }
+    last = m;
+  }
+}
+
+void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
+                                 const std::vector<double> &cuts, TMask &t) {
+  const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
+  double span = to - from;
+  if (span <= 0) span += edges;
+  const bool whole = to == from;
+  // A whole outline is walked from one of its cuts that is not position 0, so that no hidden
+  // stretch starts exactly there (the mask could not tell its start from its end).
+  std::vector<double> bounds;
+  if (whole && !cuts.empty()) {
+    size_t first = 0;
+    while (first + 1 < cuts.size() && FloatMod(from + cuts[first], edges) == 0) ++first;
+    const double shift = cuts[first];
+    from = FloatMod(from + shift, edges);
+    for (size_t k = first; k < cuts.size(); ++k) bounds.push_back(cuts[k] - shift);
+    for (size_t k = 0; k < first; ++k) bounds.push_back(cuts[k] - shift + span);
+  } else {
+    bounds.push_back(0);
+    bounds.insert(bounds.end(), cuts.begin(), cuts.end());
+  }
+  bounds.push_back(span);
+
+  // Pieces of no length are skipped; neighbouring hidden pieces make one stretch.
+  double runStart = -1;
+  auto position = [&](double along) { return FloatMod(from + along, edges); };
+  auto close = [&](double runEnd) {
+    if (runStart < 0) return;
+    if (whole && runStart <= 0 && runEnd >= span) {
+      t.assign(1, -1.0);
+    } else {
+      InsertStretch(t, position(runStart), position(runEnd), edges);
+    }
+    runStart = -1;
+  };
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+    const double a = bounds[k], b = bounds[k + 1];
+    if (!(b - a > 1e-9)) continue;
+    const double d = DistanceAt(i, j, position((a + b) / 2));
+    if (d < -GeoTolerance) {
+      if (runStart < 0) runStart = a;
+    } else {
+      close(a);
+    }
+  }
+  close(span);
+}
+
+}  // namespace kv
