@@ -1,0 +1,146 @@
+// Faces that pass through each other: where an edge passes through a front face, visibility
+// changes at the pierce point, in parallel and in perspective views. Hand-worked scenes through
+// vislin.h: a square F at z = 0 over [0,4]x[0,4] and a tilted quad P in the plane z = y - 2, both
+// counter-clockwise seen from +z (ClockWise false), the viewer out on +z.
+#include <cmath>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+using vislin_test::Buffer;
+using vislin_test::MaskNear;
+using vislin_test::MaskOf;
+using vislin_test::P3;
+using vislin_test::Probe;
+
+const std::vector<TXyz> kF = {P3(0, 0, 0), P3(4, 0, 0), P3(4, 4, 0), P3(0, 4, 0)};
+
+// A perspective view from the eye (0, 0, kEye) onto the plane z = 0, with the callbacks a caller
+// of such a view writes: projection, distance along the line of sight, and the 3D point at a
+// projected fraction of an edge.
+constexpr double kEye = 10;
+
+void PerspectiveProject(int32_t, const TXyz *p, TXY *q) {
+  const double w = kEye / (kEye - p->z);
+  *q = TXY{p->x * w, p->y * w};
+}
+
+double PerspectiveDistance(int32_t, const TXyz *pkt, const TXyz *plane, const TXyz *normal) {
+  const TXyz eye = P3(0, 0, kEye);
+  const TXyz ray = vislin_test::Sub(*pkt, eye);
+  const double dn = vislin_test::Dot(ray, *normal);
+  if (std::fabs(dn) < 1e-12) return 0;
+  const double t =
+      vislin_test::Dot(vislin_test::Sub(*plane, eye), *normal) / dn;  // eye + t * ray on the plane
+  return (t - 1) * vislin_test::Length(ray);  // positive when pkt lies before the plane
+}
+
+void PerspectiveInterpolate(int32_t, const TXyz *a, const TXyz *b, double t, TXyz *r) {
+  const double wa = kEye - a->z, wb = kEye - b->z;
+  const double s = t * wa / (wb + t * (wa - wb));
+  *r = vislin_test::Add(*a, vislin_test::Scale(vislin_test::Sub(*b, *a), s));
+}
+
+void UsePerspective(Buffer &b) {
+  TKVSDData d = b.Data();
+  d.Projection = PerspectiveProject;
+  d.Distance = PerspectiveDistance;
+  d.Interpolate = PerspectiveInterpolate;
+  _KVSDSetData(b.h(), &d);
+}
+
+struct PierceCase {
+  const char *name;
+  std::vector<TXyz> p;
+  bool perspective;
+  std::vector<double> mask;   // of P
+  std::vector<double> fMask;  // of F
+};
+
+void PrintTo(const PierceCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
+class Pierce : public ::testing::TestWithParam<PierceCase> {};
+
+TEST_P(Pierce, VisibilityChangesWhereTheEdgePassesThroughTheFace) {
+  const PierceCase &c = GetParam();
+  Probe probe;
+  Buffer b(&probe);
+  b.SetClockWise(false);
+  if (c.perspective) UsePerspective(b);
+  KVSDSetChanging(b.h(), -1);
+  b.AddContour(kF);
+  b.AddContour(c.p);
+  KVSDSetChanging(b.h(), 0);
+  ASSERT_EQ(b.FaceCount(), 2);
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 0), c.fMask, 1e-9));
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), c.mask, 1e-9));
+}
+
+// P inside F's projection: edge 0 (z = -1) lies behind F, edge 2 (z = 1) in front; edges 1 and 3 pass
+// through F at y = 2, half way along in a parallel view. In the perspective view the pierce point
+// (1, 2, 0) lies at 0.55 of edge 3's projection: t = s wB / (wA + s (wB - wA)) with s = 0.5 and the
+// depths wA = 9, wB = 11 of its ends; that of edge 1, (3, 2, 0), at 0.45 (wA = 11, wB = 9).
+// P reaching beyond F (x up to 5): P's outline enters F's projection on edge 2 and leaves it on edge
+// 0, at x = 4; inside, edge 3 passes through F. Parallel: x = 4 is at 0.75 of edge 0 and at 0.25 of
+// edge 2. Perspective: edge 0 (z = -1) projects scaled by 10/11, so x = 4 falls at x = 4.4, 0.85 of
+// the edge; edge 2 (z = 1) scaled by 10/9 meets it at x = 3.6, 0.35 of the edge; the pierce point
+// of edge 3 at 0.55 as before. There P also hides F's edge 1 (x = 4, y 0 -> 4) from where P passes
+// through it (y = 2) up to P's edge 2: y = 3 in the parallel view, 3 * 10/9 in perspective.
+const std::vector<TXyz> kInside = {P3(1, 1, -1), P3(3, 1, -1), P3(3, 3, 1), P3(1, 3, 1)};
+const std::vector<TXyz> kAcross = {P3(1, 1, -1), P3(5, 1, -1), P3(5, 3, 1), P3(1, 3, 1)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Interface, Pierce,
+    ::testing::Values(
+        PierceCase{"inside_parallel", kInside, false, {-1.0, 1.5, 3.5}, {1.0}},
+        PierceCase{"inside_perspective", kInside, true, {-1.0, 1.45, 3.55}, {1.0}},
+        PierceCase{"across_parallel", kAcross, false, {-1.0, 0.75, 3.5}, {1.0, 1.5, 1.75}},
+        PierceCase{"across_perspective", kAcross, true, {-1.0, 0.85, 3.55}, {1.0, 1.5, 1.0 + 10.0 / 12.0}}),
+    [](const ::testing::TestParamInfo<PierceCase> &p) { return std::string(p.param.name); });
+
+// The same, with the handedness turned round: P and F given clockwise and ClockWise true.
+TEST(Pierce, SameWithClockwiseFaces) {
+  Probe probe;
+  Buffer b(&probe);
+  KVSDSetChanging(b.h(), -1);
+  b.AddContour({P3(0, 0, 0), P3(0, 4, 0), P3(4, 4, 0), P3(4, 0, 0)});
+  b.AddContour({P3(1, 1, -1), P3(1, 3, 1), P3(3, 3, 1), P3(3, 1, -1)});
+  KVSDSetChanging(b.h(), 0);
+  // Edge 0 from (1,1,-1) up to (1,3,1) passes through F half way; edge 3 from (3,1,-1) back to (1,1,-1)
+  // lies behind; edge 2 from (3,3,1) down to (3,1,-1) passes through half way.
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), {-1.0, 0.5, 2.5}, 1e-9));
+}
+
+// A plate with a square hole and the hole's walls: the far wall, seen through the hole, has its top
+// edge on the rim of the hole. The plate does not cover the wall beside that edge (the wall stands
+// in the hole), so the edge stays visible; only the part of the wall behind the plate beyond the
+// hole's side is hidden.
+TEST(HoleRim, WallEdgeAlongTheRimStaysVisible) {
+  Probe probe;
+  const double s = std::sqrt(0.5);
+  probe.view = TXyzBase{P3(0, 0, 0), P3(s, -s, 0), P3(0.5, 0.5, -s), P3(0.5, 0.5, s)};
+  Buffer b(&probe);
+  b.SetClockWise(false);
+  KVSDSetChanging(b.h(), -1);
+  b.AddContour({P3(-2, -2, 0), P3(2, -2, 0), P3(2, 2, 0), P3(-2, 2, 0)});      // plate, seen from above
+  b.AddHole({P3(-1, -1, 0), P3(-1, 1, 0), P3(1, 1, 0), P3(1, -1, 0)});         // its hole
+  b.AddContour({P3(1, -1, 0), P3(1, -1, -1), P3(-1, -1, -1), P3(-1, -1, 0)});  // far wall y = -1
+  KVSDSetChanging(b.h(), 0);
+  ASSERT_EQ(b.FaceCount(), 3);
+  // The wall's edge 3 runs from (-1,-1,0) to (1,-1,0) along the rim: visible. Its edge 0 goes down
+  // from (1,-1,0) and lies behind the plate beyond the hole's side x = 1.
+  const std::vector<double> wall = MaskOf(b.h(), 2);
+  EXPECT_LT(wall[0], 0) << "hidden at its corner (1,-1,0), going down";
+  const auto spans = vislin_test::HiddenSpans(wall, 5);
+  ASSERT_EQ(spans.size(), 1u) << vislin_test::MaskText(wall);
+  // From the corner through edge 0 into edge 1, and nothing of edge 3 (positions 3 to 4).
+  EXPECT_EQ(spans[0].first, 0) << vislin_test::MaskText(wall);
+  EXPECT_GT(spans[0].second, 1) << vislin_test::MaskText(wall);
+  EXPECT_LT(spans[0].second, 2) << vislin_test::MaskText(wall);
+}
+
+}  // namespace
