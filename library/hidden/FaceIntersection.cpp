@@ -54,6 +54,15 @@ double SegmentDistance(const TXyz &p, const TXyz &a, const TXyz &b) {
   return XyzDistance(p, XyzAdd(a, XyzScale(d, t)));
 }
 
+// The largest distance of a point of f from f's own plane: how far from planar the face is given.
+double OffPlane(const TFaceRings &f) {
+  double worst = 0;
+  for (int32_t r = 0; r < f.RingCount; ++r)
+    for (int32_t k = 0; k < f.Rings[r].Count; ++k)
+      worst = std::max(worst, std::fabs(PlaneDistance(f.Rings[r].Points[k], f.PlanePoint, f.PlaneNormal)));
+  return worst;
+}
+
 bool OnAnEdge(const TFaceRings &f, const TXyz &p, double tol) {
   for (int32_t r = 0; r < f.RingCount; ++r)
     for (int32_t k = 0; k + 1 < f.Rings[r].Count; ++k)
@@ -67,8 +76,15 @@ void FaceIntersection(const TFaceRings &f, const TFaceRings &g, double tol, std:
   const TXyz dir = XyzCross(f.PlaneNormal, g.PlaneNormal);
   const double sine = XyzLength(dir);
   if (!(sine > 1e-9)) return;
-  if (!Straddles(g, f.PlanePoint, f.PlaneNormal, tol) || !Straddles(f, g.PlanePoint, g.PlaneNormal, tol))
+  // Faces given a little off planar (coordinates with few decimals) blur every distance from their
+  // planes by that much, and where the planes meet at a small angle, positions along their common
+  // line by that much over the sine: pieces shorter than this are noise, as where two faces of a
+  // curved mesh meet at a corner.
+  const double blur = OffPlane(f) + OffPlane(g);
+  if (!Straddles(g, f.PlanePoint, f.PlaneNormal, tol + blur) ||
+      !Straddles(f, g.PlanePoint, g.PlaneNormal, tol + blur))
     return;
+  const double shortest = tol + 8 * blur / sine;
   // A point of both planes, found from f's plane point so that a scene far from the origin keeps
   // its digits.
   const double h = XyzDot(g.PlaneNormal, XyzSub(g.PlanePoint, f.PlanePoint));
@@ -81,7 +97,7 @@ void FaceIntersection(const TFaceRings &f, const TFaceRings &g, double tol, std:
   size_t a = 0, b = 0;
   while (a < inF.size() && b < inG.size()) {
     const double lo = std::max(inF[a], inG[b]), hi = std::min(inF[a + 1], inG[b + 1]);
-    if (hi - lo > tol) {
+    if (hi - lo > shortest) {
       const TXyz pa = XyzAdd(p0, XyzScale(u, lo)), pb = XyzAdd(p0, XyzScale(u, hi));
       const TXyz mid = XyzScale(XyzAdd(pa, pb), 0.5);
       if (!OnAnEdge(f, mid, tol) && !OnAnEdge(g, mid, tol)) out.push_back(TSegment3{pa, pb});

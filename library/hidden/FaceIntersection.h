@@ -31,7 +31,8 @@ struct TSegment3 {
 // tol is the length below which points count as one (and below which a distance from a plane
 // counts as zero). Faces whose planes are parallel within 1e-9 radians have no such line; pieces
 // that run along an edge of either face (as where neighbouring faces of a mesh share an edge) are
-// outline, not intersection, and are left out.
+// outline, not intersection, and are left out, as are pieces shorter than what the faces' own
+// departure from planarity blurs.
 void FaceIntersection(const TFaceRings &f, const TFaceRings &g, double tol, std::vector<TSegment3> &out);
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ArrReader.h"
+#include "LinesReader.h"
 #include "ObjReader.h"
 #include "OutputFile.h"
 #include "PolylineJoin.h"
@@ -68,6 +69,21 @@ std::string MasksText(const TRenderResult &r) {
     }
     text += '\n';
   }
+  if (!r.lines.empty())
+    text += "# lines: \"# line index user m0 t1 ...\" or \"# line index intersection F G m0 t1 ...\"\n";
+  for (size_t i = 0; i < r.lines.size(); ++i) {
+    const TLineResult &l = r.lines[i];
+    text += "# line " + std::to_string(i);
+    text += l.faces[0] < 0 ? " user"
+                           : " intersection " + std::to_string(l.faces[0]) + " " + std::to_string(l.faces[1]);
+    text += l.mask.empty() || l.mask[0] > 0 ? " +1" : " -1";
+    for (size_t k = 1; k < l.mask.size(); ++k) {
+      auto res = std::to_chars(buf, buf + sizeof buf, l.mask[k]);
+      text += ' ';
+      text.append(buf, res.ptr);
+    }
+    text += '\n';
+  }
   return text;
 }
 
@@ -82,6 +98,7 @@ void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, 
   std::fprintf(stderr, "total time           %.3f s\n", totalSeconds);
   std::fprintf(stderr, "visible length       %.6g\n", PolylineLength(drawing.visible) * toModel);
   std::fprintf(stderr, "hidden length        %.6g\n", PolylineLength(drawing.hidden) * toModel);
+  std::fprintf(stderr, "intersection length  %.6g\n", IntersectionLength(r.lines, true) * toModel);
 }
 
 // The library's notices are meant for a person at a desktop program (a beep, a note that a very
@@ -112,9 +129,11 @@ int RunApp(int argc, const char *const *argv) {
     if (!o.output.empty()) FormatForPath(o.output);
     const TScene scene = ReadScene(o);
     const TView view = MakeView(o, scene);
+    const TUserLines userLines =
+        o.linesFile.empty() ? TUserLines{} : ReadLines(ReadAll(o.linesFile), o.linesFile);
     KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();
-    TRenderResult r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO));
+    TRenderResult r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO), userLines);
     if (r.interrupted) {
       std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
       return kExitInterrupted;

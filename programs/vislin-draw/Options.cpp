@@ -147,6 +147,10 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--crease") {
       o.creaseDeg = Number(arg, next());
       if (o.creaseDeg < 0 || o.creaseDeg > 180) throw TUsageError("--crease: expected degrees from 0 to 180");
+    } else if (arg == "--no-intersections") {
+      o.intersections = false;
+    } else if (arg == "--lines") {
+      o.linesFile = next();
     } else if (arg == "--hidden") {
       o.style.showHidden = true;
     } else if (arg == "--width") {
@@ -179,7 +183,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
         !(arg == "-o" || arg == "--output" || arg == "--format" || arg == "--rotate" || arg == "--view-dir" ||
           arg == "--up" || arg == "--perspective" || arg == "--edges" || arg == "--crease" ||
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
-          arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks"))
+          arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
+          arg == "--lines"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
@@ -229,9 +234,13 @@ Output:
   --dpi N                   resolution of PNG output (default 150)
   --masks FILE              write each polygon's visibility mask as text, one line per polygon:
                             "index m0 t1 t2 ...": m0 is +1 (visible at the start) or -1, each t a
-                            position (edge index + fraction) where visibility flips
-  --stats                   print polygons read and accepted, faces facing the viewer, times and
-                            the visible and hidden line length (on standard error)
+                            position (edge index + fraction) where visibility flips; then the
+                            lines as comments: "# line index user m0 t1 ..." for --lines, "# line
+                            index intersection F G m0 t1 ..." for the line where polygons F and G
+                            pass through each other
+  --stats                   print polygons read and accepted, faces facing the viewer, times, the
+                            visible and hidden line length and the visible length of intersection
+                            lines (on standard error, lengths in the input's units)
 
 View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
   --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given
@@ -250,6 +259,13 @@ Edges:
                             (default for .obj and .stl); every face still hides what lies behind it
   --crease DEG              with --edges feature: smallest angle between neighbouring faces that
                             makes their common edge a crease (default 30)
+  Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
+  changes where an edge passes through a face, and the line where the two faces meet is drawn
+  (in both edge modes).
+  --no-intersections        do not draw the lines where faces pass through each other
+  --lines FILE              also draw the 3D polylines of FILE (in the input's units), hidden where
+                            the scene covers them: one point "x y z" per line, an empty line ends
+                            a polyline, '#' starts a comment
 
 Other:
   --no-progress             no progress bar (it is shown on a terminal for long computations)

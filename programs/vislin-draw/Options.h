@@ -29,6 +29,8 @@ struct TOptions {
   double perspective = 0;  // eye distance from the scene's centre; 0 for a parallel view
   TEdgeMode edges = TEdgeMode::kAuto;
   double creaseDeg = 30;
+  bool intersections = true;  // draw the lines where faces pass through each other
+  std::string linesFile;      // the user's own 3D polylines, "" for none
   TStyle style;
   bool stats = false;
   std::string masksFile;

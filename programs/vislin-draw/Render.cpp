@@ -134,7 +134,43 @@ double PolylineLength(const std::vector<TPolyline> &lines) {
   return total;
 }
 
-TRenderResult Render(const TScene &scene, const TView &view, const TOptions &options, bool showProgress) {
+namespace {
+
+// Appends the visible and hidden pieces of the lines to the drawing, one polyline per piece.
+void AppendLines(const std::vector<TLineResult> &lines, TDrawing &out) {
+  for (const TLineResult &line : lines) {
+    const std::vector<TXY> &p = line.points2d;
+    for (int32_t k = 0; k + 1 < static_cast<int32_t>(p.size()); ++k) {
+      ForEachEdgePiece(line.mask, k, [&](double from, double to, bool visible) {
+        auto at = [&](double t) {
+          const double f = t - k;
+          return TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
+        };
+        (visible ? out.visible : out.hidden).push_back(TPolyline{{at(from), at(to)}});
+      });
+    }
+  }
+}
+
+}  // namespace
+
+double IntersectionLength(const std::vector<TLineResult> &lines, bool visible) {
+  double total = 0;
+  for (const TLineResult &line : lines) {
+    if (line.faces[0] < 0) continue;
+    const std::vector<TXY> &p = line.points2d;
+    for (int32_t k = 0; k + 1 < static_cast<int32_t>(p.size()); ++k) {
+      const double len = std::hypot(p[k + 1].x - p[k].x, p[k + 1].y - p[k].y);
+      ForEachEdgePiece(line.mask, k, [&](double from, double to, bool v) {
+        if (v == visible) total += (to - from) * len;
+      });
+    }
+  }
+  return total;
+}
+
+TRenderResult Render(const TScene &scene, const TView &view, const TOptions &options, bool showProgress,
+                     const TUserLines &userLines) {
   TRenderResult result;
   result.polygonsRead = static_cast<int32_t>(scene.polygons.size());
   const bool clockWise = ClockWiseFront(options, scene);
@@ -145,6 +181,7 @@ TRenderResult Render(const TScene &scene, const TView &view, const TOptions &opt
   _KVSDGetData(h, &d);
   d.ClockWise = clockWise ? -1 : 0;
   _KVSDSetData(h, &d);
+  KVSDSetOption(h, KV_OPTION_INTERSECTIONS, options.intersections ? 1 : 0);
   InstallProgress(h, ExpectedChecks(scene, view, clockWise), showProgress);
 
   // 1. All polygons in one batch; a hole whose contour was rejected is left out too, since the
@@ -175,6 +212,12 @@ TRenderResult Render(const TScene &scene, const TView &view, const TOptions &opt
       ++result.polygonsSkipped;
     }
   }
+  // The user's lines, in the same batch.
+  for (const std::vector<TXyz> &line : userLines) {
+    points.clear();
+    for (const TXyz &p : line) points.push_back(view.ToEngine(p));
+    KVSDAddLine(h, static_cast<int32_t>(points.size()), points.data());
+  }
   // 2. Closing the batch computes.
   auto start = std::chrono::steady_clock::now();
   KVSDSetChanging(h, 0);
@@ -202,11 +245,26 @@ TRenderResult Render(const TScene &scene, const TView &view, const TOptions &opt
     r.front = faceFront;
   }
 
-  // 4. The strokes.
+  // The lines: the user's, then those where faces pass through each other.
+  result.lines.resize(static_cast<size_t>(std::max(0, KVSDGetLineCount(h))));
+  for (int32_t i = 0; i < static_cast<int32_t>(result.lines.size()); ++i) {
+    TLineResult &l = result.lines[static_cast<size_t>(i)];
+    l.points2d.resize(static_cast<size_t>(std::max(0, KVSDGetLineArray2d(h, i, nullptr))));
+    if (!l.points2d.empty()) KVSDGetLineArray2d(h, i, l.points2d.data());
+    l.mask.resize(static_cast<size_t>(std::max(0, KVSDGetLineMask(h, i, nullptr))));
+    if (!l.mask.empty()) KVSDGetLineMask(h, i, l.mask.data());
+    KVSDGetLineFaces(h, i, l.faces);
+  }
+
+  // 4. The strokes; the engine's own drawing has the lines, the feature drawing gets them added.
   TEdgeMode edges = options.edges;
   if (edges == TEdgeMode::kAuto) edges = scene.meshFormat ? TEdgeMode::kFeature : TEdgeMode::kAll;
-  result.drawing =
-      edges == TEdgeMode::kAll ? EngineDrawing(h) : FeatureDrawing(scene, result.polygons, options.creaseDeg);
+  if (edges == TEdgeMode::kAll) {
+    result.drawing = EngineDrawing(h);
+  } else {
+    result.drawing = FeatureDrawing(scene, result.polygons, options.creaseDeg);
+    AppendLines(result.lines, result.drawing);
+  }
   return result;
 }
 
