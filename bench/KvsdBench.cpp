@@ -74,7 +74,12 @@ bench::Scene Quads(int32_t polygons, double halfSize) {
   return bench::RandomQuads(polygons, halfSize, 12345u);
 }
 
-const TSceneKind kKinds[] = {{"cubes", bench::CubeGrid}, {"spheres", bench::UvSpheres}, {"quads", Quads}};
+bench::Scene Boxes(int32_t polygons, double halfSize) {
+  return bench::OverlappingBoxes(polygons, halfSize, 6789u);
+}
+
+const TSceneKind kKinds[] = {
+    {"cubes", bench::CubeGrid}, {"spheres", bench::UvSpheres}, {"quads", Quads}, {"boxes", Boxes}};
 
 // Scene boxes of edge 800 and of edge 8. In the small box the faces of a large scene get much
 // smaller than the margin of up to one unit that the engine adds around every projected box, so
@@ -89,12 +94,14 @@ const TExtent kExtents[] = {{"box800", 400, 50000}, {"box8", 4, 20000}};
 const int32_t kSizes[] = {100, 1000, 5000, 20000, 50000};
 
 // Filled buffers, built (and computed once) when a case first needs them.
-std::map<std::tuple<int, int, int32_t>, int32_t> g_buffers;
+std::map<std::tuple<int, int, int32_t, bool>, int32_t> g_buffers;
 
-int32_t Buffer(int kind, int extent, int32_t size) {
-  int32_t &h = g_buffers[{kind, extent, size}];
+// intersections: the buffer also finds the lines where faces pass through each other.
+int32_t Buffer(int kind, int extent, int32_t size, bool intersections) {
+  int32_t &h = g_buffers[{kind, extent, size, intersections}];
   if (h != 0) return h;
   h = KVSDCreate();
+  KVSDSetOption(h, KV_OPTION_INTERSECTIONS, intersections ? 1 : 0);
   TKVSDData data;
   _KVSDGetData(h, &data);
   data.Projection = Project;
@@ -117,7 +124,7 @@ int32_t FaceCount(int32_t h) {
   return data.FaceCount;
 }
 
-enum class TWork { Recompute, Draw, Both, Add };
+enum class TWork { Recompute, Draw, Both, Add, RecomputeIntersections };
 
 // Filling a new buffer inside a batch that stays open, so that nothing is computed.
 void RunAdd(benchmark::State &state, int kind, int extent, int32_t size) {
@@ -135,18 +142,19 @@ void RunAdd(benchmark::State &state, int kind, int extent, int32_t size) {
 }
 
 void Run(benchmark::State &state, int kind, int extent, int32_t size, TWork work) {
-  const int32_t h = Buffer(kind, extent, size);
+  const int32_t h = Buffer(kind, extent, size, work == TWork::RecomputeIntersections);
   g_moves = g_strokes = g_breaks = 0;
   for (auto _ : state) {
     if (work != TWork::Draw) KVSDChanged(h);
-    if (work != TWork::Recompute) KVSDDraw(h, 0);
+    if (work == TWork::Draw || work == TWork::Both) KVSDDraw(h, 0);
   }
   const double polygons = FaceCount(h);
   const double iterations = static_cast<double>(state.iterations());
   state.counters["polygons"] = polygons;
   state.counters["polygons/s"] = benchmark::Counter(polygons * iterations, benchmark::Counter::kIsRate);
   if (work != TWork::Draw) state.counters["pairs"] = (static_cast<double>(g_breaks) / iterations) - polygons;
-  if (work != TWork::Recompute) {
+  if (work == TWork::RecomputeIntersections) state.counters["lines"] = KVSDGetLineCount(h);
+  if (work == TWork::Draw || work == TWork::Both) {
     state.counters["moves"] = static_cast<double>(g_moves) / iterations;
     state.counters["strokes"] = static_cast<double>(g_strokes) / iterations;
   }
@@ -158,13 +166,15 @@ int main(int argc, char **argv) {
   const std::pair<const char *, TWork> works[] = {{"ChangedDraw", TWork::Both},
                                                   {"Changed", TWork::Recompute},
                                                   {"Draw", TWork::Draw},
-                                                  {"Add", TWork::Add}};
+                                                  {"Add", TWork::Add},
+                                                  {"ChangedIntersections", TWork::RecomputeIntersections}};
   for (const auto &work : works) {
     for (int extent = 0; extent < static_cast<int>(std::size(kExtents)); ++extent) {
       for (int kind = 0; kind < static_cast<int>(std::size(kKinds)); ++kind) {
         for (int32_t size : kSizes) {
           if (size > kExtents[extent].MaxPolygons) continue;
           if (work.second == TWork::Add && extent != 0) continue;  // the same work at any scale
+          if (work.second == TWork::RecomputeIntersections && (extent != 0 || size > 20000)) continue;
           std::string name = std::string(work.first) + "/" + kKinds[kind].Name + "/" + kExtents[extent].Name +
                              "/" + std::to_string(size);
           TWork w = work.second;

@@ -38,6 +38,17 @@ void AddCube(Scene &scene, const TXyz &lo, double size) {
   scene.push_back(Quad(lo, y, x));                      // -z
 }
 
+// The box with corner o and edges x, y, z (a right-handed set), outlines counter-clockwise seen
+// from outside.
+void AddBox(Scene &scene, const TXyz &o, const TXyz &x, const TXyz &y, const TXyz &z) {
+  scene.push_back(Quad(Add(o, x), y, z));
+  scene.push_back(Quad(o, z, y));
+  scene.push_back(Quad(Add(o, y), z, x));
+  scene.push_back(Quad(o, x, z));
+  scene.push_back(Quad(Add(o, z), x, y));
+  scene.push_back(Quad(o, y, x));
+}
+
 void AddUvSphere(Scene &scene, const TXyz &centre, double radius, int32_t slices, int32_t stacks) {
   // Point of stack line i (0 at the north pole, stacks at the south pole) and slice line j.
   auto at = [&](int32_t i, int32_t j) {
@@ -113,6 +124,33 @@ Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed) {
           Add(centre, Add(Scale(u, radius * std::cos(angle)), Scale(v, radius * std::sin(angle)))));
     }
     scene.push_back(quad);
+  }
+  return scene;
+}
+
+Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  const int32_t boxes = (polygons + 5) / 6;
+  // Edges of 0.4 to 1.1 times the mean spacing of the boxes' centres: most boxes overlap a few others.
+  const double spacing = 2 * halfSize / std::cbrt(static_cast<double>(boxes));
+  Scene scene;
+  scene.reserve(static_cast<size_t>(boxes) * 6);
+  for (int32_t b = 0; b < boxes; ++b) {
+    TXyz axis;
+    do axis = TXyz{unit(rng), unit(rng), unit(rng)};
+    while (axis.x * axis.x + axis.y * axis.y + axis.z * axis.z < 0.01);
+    const TXyz w = Normalized(axis);
+    const TXyz helper = std::fabs(w.x) < 0.9 ? TXyz{1, 0, 0} : TXyz{0, 1, 0};
+    const TXyz u = Normalized(Cross(helper, w)), v = Cross(w, u);
+    const TXyz x = Scale(u, spacing * (0.4 + 0.7 * fraction(rng)));
+    const TXyz y = Scale(v, spacing * (0.4 + 0.7 * fraction(rng)));
+    const TXyz z = Scale(w, spacing * (0.4 + 0.7 * fraction(rng)));
+    const double c = halfSize - 1.5 * spacing;
+    const TXyz centre{c * unit(rng), c * unit(rng), c * unit(rng)};
+    const TXyz o = Add(centre, Scale(Add(Add(x, y), z), -0.5));
+    AddBox(scene, o, x, y, z);
   }
   return scene;
 }

@@ -26,4 +26,8 @@ Scene UvSpheres(int32_t polygons, double halfSize);
 // their number grows, so that the depth complexity of the picture stays about the same.
 Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed);
 
+// polygons / 6 boxes of random size and orientation whose neighbours pass through each other: the
+// scene of parts that overlap, with many intersection lines.
+Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed);
+
 }  // namespace bench

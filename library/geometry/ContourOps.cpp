@@ -42,6 +42,23 @@ double XYOutlineDistance(const TXY &q, const TXY *p, int32_t count) {
   return best;
 }
 
+bool XYNearOutline(const TXY &q, const TXY *p, int32_t count, double margin) {
+  const double m2 = margin * margin;
+  for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const TXY &a = p[j], &b = p[i];
+    if ((q.x < a.x - margin && q.x < b.x - margin) || (q.x > a.x + margin && q.x > b.x + margin) ||
+        (q.y < a.y - margin && q.y < b.y - margin) || (q.y > a.y + margin && q.y > b.y + margin))
+      continue;
+    const TXY d = XYSub(b, a);
+    const double len2 = XYDot(d, d);
+    double t = len2 > 0 ? XYDot(XYSub(q, a), d) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const TXY e = XYSub(q, XYAdd(a, XYScale(d, t)));
+    if (XYDot(e, e) <= m2) return true;
+  }
+  return false;
+}
+
 bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count) {
   bool inside = false;
   for (int32_t i = 0, j = count - 1; i < count; j = i++) {

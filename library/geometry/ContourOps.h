@@ -23,6 +23,9 @@ inline double XYArrayArea2(const TGrowArray &a) {
 // Distance of q from the nearest edge of the polygon p (closed or open: the last point is joined to
 // the first); 1e300 for an empty polygon.
 double XYOutlineDistance(const TXY &q, const TXY *p, int32_t count);
+// Whether q lies within margin of an edge of the polygon p (closed or open, as XYOutlineDistance):
+// XYOutlineDistance(q, p, count) <= margin, with an early end and without square roots.
+bool XYNearOutline(const TXY &q, const TXY *p, int32_t count, double margin);
 // Crossing-number test along a ray towards +x with a half-open rule on y; exact comparisons.
 bool XYPointInPolygon(const TXY &q, const TXY *p, int32_t count);
 inline bool XYPointInPolygon(const TXY &q, const TGrowArray &a) {

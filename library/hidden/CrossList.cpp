@@ -116,7 +116,7 @@ bool ClearlyInside(const TXY *A, int32_t nA, const TXY *B, int32_t nB) {
     for (int32_t m = 0; m < nA; ++m) {
       const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
       const TXY probe = pass == 0 ? a0 : TXY{(a0.x + a1.x) / 2, (a0.y + a1.y) / 2};
-      if (XYOutlineDistance(probe, B, nB) > kOutlineMargin) return XYPointInPolygon(probe, B, nB);
+      if (!XYNearOutline(probe, B, nB, kOutlineMargin)) return XYPointInPolygon(probe, B, nB);
     }
   }
   return false;

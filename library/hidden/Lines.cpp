@@ -154,8 +154,8 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
       for (int32_t r = face; r < faceEnd && inside; ++r) {
         const TXY *ring = WorkPoints(r);
         const int32_t count = work_[static_cast<size_t>(r)].Count;
-        inside = XYPointInPolygon(q, ring, count) == (r == face) &&
-                 XYOutlineDistance(q, ring, count) > kOutlineMargin;
+        inside =
+            XYPointInPolygon(q, ring, count) == (r == face) && !XYNearOutline(q, ring, count, kOutlineMargin);
       }
       if (!inside || !OnDistance) continue;
       const double d =

@@ -42,9 +42,21 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
     return XyzAdd(pts[k], XyzScale(XyzSub(pts[k + 1], pts[k]), f));
   };
 
+  // Most stretches stay on one side of the plane: their ends and the vertices between them tell.
+  bool above = false, below = false;
+  auto side = [&](const TXyz &p) {
+    const double d = distance(p);
+    above = above || d > eps;
+    below = below || d < -eps;
+  };
+  side(pointAt(from));
+  side(pointAt(from + span));
+  for (int32_t k = FloorRound(from) + 1; !(above && below) && k - from < span - 1e-12; ++k)
+    side(pts[IntMod(k, edges)]);
+  if (!(above && below)) return;
+
   // The stretch's start, the vertices inside it, its end.
-  static thread_local std::vector<TSample> samples;
-  samples.clear();
+  std::vector<TSample> samples;
   TXyz start = pointAt(from);
   samples.push_back(TSample{0, start, distance(start)});
   for (int32_t k = FloorRound(from) + 1;; ++k) {

@@ -201,7 +201,7 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
     const TCrossList &list = lists[static_cast<size_t>(l)];
     bool inside = XYPointInPolygon(q, list.PolyB, list.CountB);
     // Outside the contour (list 0), or inside one of the holes (the lists after it).
-    if (inside == (l > 0) && XYOutlineDistance(q, list.PolyB, list.CountB) > kOutlineMargin) return true;
+    if (inside == (l > 0) && !XYNearOutline(q, list.PolyB, list.CountB, kOutlineMargin)) return true;
   }
   return false;
 }
@@ -225,7 +225,7 @@ bool TkvHiddenbuffer::TrimOutlineRuns(int32_t i, int32_t face, double &from, dou
   auto onOutline = [&](const TXY &q) {
     for (int32_t l = 0; l < listCount; ++l) {
       const TCrossList &list = lists[static_cast<size_t>(l)];
-      if (XYOutlineDistance(q, list.PolyB, list.CountB) <= kOutlineMargin) return true;
+      if (XYNearOutline(q, list.PolyB, list.CountB, kOutlineMargin)) return true;
     }
     return false;
   };
