@@ -185,10 +185,27 @@ void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b,
   Crosses.clear();
 }
 
+bool TCrossList::SamePointOfA(double p, double q) const {
+  if (!FloatEqual(p, q)) return false;
+  if (CountA < 2) return true;
+  // The point of A at a position; edge k runs from point k to point k + 1.
+  auto at = [this](double pos) {
+    const int32_t k0 = FloorRound(pos);
+    const double f = std::min(1.0, std::max(0.0, pos - k0));
+    const int32_t k = IntMod(k0, CountA);
+    const TXY &a0 = PolyA[k], &a1 = PolyA[k + 1 < CountA ? k + 1 : 0];
+    return TXY{a0.x + (a1.x - a0.x) * f, a0.y + (a1.y - a0.y) * f};
+  };
+  return XYEqual(at(p), at(q));
+}
+
 void TCrossList::AddCross(double posA, double posB, int32_t dirA, int32_t dirB) {
+  // Positions that agree within tolerance can still lie clearly apart on a long edge of A, as where
+  // a sliver's corner pokes over it; such crossings keep the order of their positions, and only
+  // crossings at one point of A go by the tie rule.
   size_t i = 0;
-  while (i < Crosses.size() && !(Crosses[i].PosA - posA > GeoTolerance)) ++i;
-  if (i > 0 && FloatEqual(Crosses[i - 1].PosA, posA)) {
+  while (i < Crosses.size() && (Crosses[i].PosA <= posA || SamePointOfA(Crosses[i].PosA, posA))) ++i;
+  if (i > 0 && SamePointOfA(Crosses[i - 1].PosA, posA)) {
     bool sameWinding = SignA * SignB > 0;
     if ((sameWinding && (dirB == -1 || dirA == +1)) || (!sameWinding && (dirB == +1 || dirA == -1))) --i;
   }

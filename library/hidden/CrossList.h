@@ -28,8 +28,11 @@ class TCrossList {
              int32_t otherIndex);
   // Fills the list; see the rules in CrossList.cpp.
   void ComputeCrossings();
-  // Sorted insertion with the tie rule for equal positions.
+  // Sorted insertion by position along A, with the tie rule for crossings at one point of A.
   void AddCross(double posA, double posB, int32_t dirA, int32_t dirB);
+  // Whether positions p and q along A are one point of A: equal within tolerance both as positions
+  // and as points. On a long edge, positions equal within tolerance can still lie clearly apart.
+  bool SamePointOfA(double p, double q) const;
 
   bool Inside = false;     // A lies inside B without crossing B's outline
   int32_t OtherIndex = 0;  // buffer index of B

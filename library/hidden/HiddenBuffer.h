@@ -168,6 +168,8 @@ class TkvHiddenbuffer {
   // false when nothing of the stretch is left.
   bool TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
                        const std::vector<TCrossList> &lists, int32_t listCount) const;
+  // Whether the point of polygon i at position pos lies clearly outside the face's projected area.
+  bool PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists, int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
   bool DepthTestWhole(int32_t i, int32_t j);
   // Signed distance of the point of polygon p at position t from the plane of polygon q, in
@@ -184,8 +186,10 @@ class TkvHiddenbuffer {
   // point where the edge meets the plane. The positions come in the order of the stretch.
   void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out);
   // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
-  // lie behind the plane of polygon j, the stretch being cut at the positions cuts.
-  void HidePieces(int32_t i, int32_t j, double from, double to, const std::vector<double> &cuts, TMask &t);
+  // lie inside the face's projected area (the polygons of lists) and behind the plane of polygon j,
+  // the stretch being cut at the positions cuts.
+  void HidePieces(int32_t i, int32_t j, double from, double to, const std::vector<double> &cuts,
+                  const std::vector<TCrossList> &lists, int32_t listCount, TMask &t);
   // The faces of a computation: each polygon's face, the front faces and a grid over their boxes.
   struct TFaceLayout {
     std::vector<int32_t> FaceOf;   // index of the polygon's face (its contour)

@@ -98,7 +98,8 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
 }
 
 void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
-                                 const std::vector<double> &cuts, TMask &t) {
+                                 const std::vector<double> &cuts, const std::vector<TCrossList> &lists,
+                                 int32_t listCount, TMask &t) {
   const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
   double span = to - from;
   if (span <= 0) span += edges;
@@ -119,7 +120,9 @@ void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
   }
   bounds.push_back(span);
 
-  // Pieces of no length are skipped; neighbouring hidden pieces make one stretch.
+  // Pieces of no length are skipped; neighbouring hidden pieces make one stretch. A piece whose
+  // middle lies outside the face is not hidden by it: the stretch may have been taken as inside
+  // the face from a vertex of the polygon just over the face's outline.
   double runStart = -1;
   auto position = [&](double along) { return FloatMod(from + along, edges); };
   auto close = [&](double runEnd) {
@@ -134,8 +137,8 @@ void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
   for (size_t k = 0; k + 1 < bounds.size(); ++k) {
     const double a = bounds[k], b = bounds[k + 1];
     if (!(b - a > 1e-9)) continue;
-    const double d = DistanceAt(i, j, position((a + b) / 2));
-    if (d < -GeoTolerance) {
+    const double mid = position((a + b) / 2);
+    if (!PointOutsideFace(i, mid, lists, listCount) && DistanceAt(i, j, mid) < -GeoTolerance) {
       if (runStart < 0) runStart = a;
     } else {
       close(a);

@@ -148,7 +148,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
       return;
     }
     TMask t{1.0};
-    HidePieces(i, contour, 0, 0, cuts_, t);
+    HidePieces(i, contour, 0, 0, cuts_, lists, listCount, t);
     SetStartState(t);
     MergeMask(mask, t);
     return;
@@ -170,7 +170,8 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
     PiercePositions(i, contour, from, to, cuts_);
     if (!cuts_.empty()) {
       // The stretch passes through the face: each piece between pierce points on its own.
-      if (!StretchOutsideFace(i, from, to, lists, listCount)) HidePieces(i, contour, from, to, cuts_, t);
+      if (!StretchOutsideFace(i, from, to, lists, listCount))
+        HidePieces(i, contour, from, to, cuts_, lists, listCount, t);
     } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
                TrimOutlineRuns(i, face, from, to, lists, listCount)) {
       InsertStretch(t, from, to, Items(i).Points.Count - 1);
@@ -191,8 +192,16 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
   if (span <= 0) span += edges;
   double mid = from + span / 2;
   if (mid >= edges) mid -= edges;
-  const int32_t k0 = FloorRound(mid);
-  const double f = std::min(1.0, std::max(0.0, mid - k0));
+  return PointOutsideFace(i, mid, lists, listCount);
+}
+
+bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists,
+                                       int32_t listCount) const {
+  const int32_t n = work_[static_cast<size_t>(i)].Count;
+  if (n < 2) return false;
+  const int32_t edges = n - 1;
+  const int32_t k0 = FloorRound(pos);
+  const double f = std::min(1.0, std::max(0.0, pos - k0));
   const int32_t k = IntMod(k0, edges);
   const TXY *p = WorkPoints(i);
   const TXY &a = p[k], &b = p[k + 1];

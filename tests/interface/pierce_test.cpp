@@ -143,4 +143,27 @@ TEST(HoleRim, WallEdgeAlongTheRimStaysVisible) {
   EXPECT_LT(spans[0].second, 2) << vislin_test::MaskText(wall);
 }
 
+// Two triangles of a CAD mesh far apart in depth whose projections only touch: the long thin one's
+// first vertex lies a hair inside the small one's projection, and its outline passes through the
+// small one's plane far away from it. Nothing of it is hidden: no piece outside the small face's
+// projection is judged against its plane.
+TEST(Pierce, OnlyPiecesInsideTheFaceAreJudged) {
+  const TXyz dir = P3(0.45, 0.31, -0.22), up = P3(0, 0, 1);
+  const TXyz z = vislin_test::Scale(dir, -1 / vislin_test::Length(dir));
+  TXyz x = P3(up.y * z.z - up.z * z.y, up.z * z.x - up.x * z.z, up.x * z.y - up.y * z.x);
+  x = vislin_test::Scale(x, 1 / vislin_test::Length(x));
+  const TXyz y = P3(z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x);
+  Probe probe;
+  probe.view = TXyzBase{P3(0, 0, 0), x, y, z};
+  Buffer b(&probe);
+  b.SetClockWise(false);
+  KVSDSetChanging(b.h(), -1);
+  b.AddContour({P3(-0.185069, -0.167416, 0.0217069), P3(0.170631, -0.178201, 0.351076),
+                P3(0.151709, -0.161804, 0.369997)});
+  b.AddContour({P3(0.375, 0.233463, -0.264726), P3(0.5, 0.233463, -0.264726), P3(0.375, 0.226067, -0.25733)});
+  KVSDSetChanging(b.h(), 0);
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 0), {1.0})) << vislin_test::MaskText(MaskOf(b.h(), 0));
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), {1.0}));
+}
+
 }  // namespace
