@@ -1,0 +1,129 @@
+// A sliver's corner, or a notch of a face's outline, reaching just over a long edge of a polygon
+// behind: the edge passes the occluder's outline twice, a few thousandths of a unit apart. That is
+// far more than the geometric tolerance, but on an edge this long it is less than the tolerance of
+// positions along the polygon (edge index plus fraction), and the two passages must still come in
+// their true order. Each scene is also run mirrored (y negated) with counter-clockwise faces
+// towards the viewer: the results must not depend on the winding. Parallel projection onto the
+// x, y plane with the viewer out at +z unless a case gives its own view.
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+using vislin_test::Buffer;
+using vislin_test::DrawAndMeasure;
+using vislin_test::IdentityBase;
+using vislin_test::MaskOf;
+using vislin_test::MaskText;
+using vislin_test::OutlineCover;
+using vislin_test::P3;
+using vislin_test::Probe;
+
+// Triangle A at z = 0, clockwise with y up; its edge 2 runs along y = 0 from (1000,0) to (0,0).
+const std::vector<TXyz> kLongEdge = {P3(0, 0, 0), P3(500, 500, 0), P3(1000, 0, 0)};
+
+// A sliver at z = 1 coming up from y = -399 to its tip at (500,1): its sides pass y = 0 at
+// x = 500 -/+ 0.0025, so A's edge 2 runs inside it for 0.005 of its length 1000 (from position
+// 2.4999975 to 2.5000025). That stretch is all of A that can be hidden.
+const std::vector<TXyz> kSliver = {P3(500, 1, 1), P3(501, -399, 1), P3(499, -399, 1)};
+
+// A face at z = 1 over all of A but for a notch cut up from its lower edge to a tip at (500,1): the
+// notch's sides pass y = 0 at x = 500 -/+ 1/501, so all of A is hidden but a stretch of 2/501 of
+// edge 2.
+const std::vector<TXyz> kNotched = {P3(-100, -500, 1), P3(-100, 600, 1), P3(1100, 600, 1), P3(1100, -500, 1),
+                                    P3(501, -500, 1),  P3(500, 1, 1),    P3(499, -500, 1)};
+
+// Two triangles of a CAD mesh (model units), seen along (-1, -1.3, -0.9) with z up; their faces are
+// counter-clockwise seen from outside. The sliver's corner pokes over the first triangle's edge 2
+// between positions 2.5529483 and 2.5529554, less than 1e-6 of its length.
+const TXyzBase kMeshView = {P3(0, 0, 0), P3(-0.7926239891046001, 0.6097107608496923, 0.0),
+                            P3(-0.2933136992737043, -0.3813078090558156, 0.876682056718072),
+                            P3(0.5345224838248487, 0.6948792289723034, 0.4810702354423639)};
+const std::vector<TXyz> kMeshFace = {P3(0.375, -0.2175, -0.355255), P3(0.5, -0.226067, -0.349256),
+                                     P3(0.5, -0.2175, -0.355255)};
+const std::vector<TXyz> kMeshSliver = {P3(0.5, -0.128412, -0.292874), P3(0.5, 0.177081, -0.362382),
+                                       P3(0.5, 0.166979, -0.359675)};
+
+struct SliverCase {
+  const char *name;
+  std::vector<TXyz> behind, front;  // the polygon behind and the occluder
+  bool clockwise;                   // the winding of faces towards the viewer, as given
+  TXyzBase view;
+  double hiddenAtMost;   // of the polygon behind, in projected length
+  double visibleAtMost;  // of the polygon behind, in projected length; < 0: no bound
+};
+
+void PrintTo(const SliverCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
+// The case's scene, or its mirror image (y negated in the view) with the other winding in front.
+struct SceneRun {
+  std::vector<std::vector<TXyz>> polys;
+  bool clockwise;
+  TXyzBase view;
+};
+SceneRun Variant(const SliverCase &c, bool mirrored) {
+  SceneRun r{{c.behind, c.front}, c.clockwise, c.view};
+  if (mirrored) {
+    r.clockwise = !r.clockwise;
+    // Only the drawing's y turns over; depths and the viewer's side stay as they are.
+    r.view.YAxis = P3(-r.view.YAxis.x, -r.view.YAxis.y, -r.view.YAxis.z);
+  }
+  return r;
+}
+
+class SliverCorners : public ::testing::TestWithParam<SliverCase> {};
+
+// Every start point of the occluder's outline (its edges meet A's in every order), both orders of
+// adding, the scene and its mirror image.
+TEST_P(SliverCorners, HideNoMoreAndNoLessThanTheyCover) {
+  const SliverCase &c = GetParam();
+  for (bool mirrored : {false, true}) {
+    for (size_t first = 0; first < c.front.size(); ++first) {
+      for (bool frontFirst : {false, true}) {
+        SceneRun r = Variant(c, mirrored);
+        std::rotate(r.polys[1].begin(), r.polys[1].begin() + static_cast<std::ptrdiff_t>(first),
+                    r.polys[1].end());
+        if (frontFirst) std::swap(r.polys[0], r.polys[1]);
+        const int32_t behind = frontFirst ? 1 : 0, front = 1 - behind;
+        const std::string what = std::string(mirrored ? "mirrored, " : "") + "occluder from point " +
+                                 std::to_string(first) + (frontFirst ? ", added first" : "");
+        Probe probe;
+        probe.view = r.view;
+        Buffer b(&probe);
+        b.SetClockWise(r.clockwise);
+        KVSDSetChanging(b.h(), -1);
+        for (size_t k = 0; k < r.polys.size(); ++k)
+          ASSERT_EQ(b.AddContour(r.polys[k]), static_cast<int32_t>(k));
+        KVSDSetChanging(b.h(), 0);
+        const std::vector<OutlineCover> cover = DrawAndMeasure(b.h(), probe);
+        ASSERT_EQ(cover.size(), 2u) << what;
+        const OutlineCover &a = cover[static_cast<size_t>(behind)];
+        EXPECT_LE(a.hidden, c.hiddenAtMost) << what << ": mask " << MaskText(MaskOf(b.h(), behind));
+        if (c.visibleAtMost >= 0) {
+          EXPECT_LE(a.visible, c.visibleAtMost) << what << ": mask " << MaskText(MaskOf(b.h(), behind));
+        }
+        EXPECT_EQ(cover[static_cast<size_t>(front)].hidden, 0) << what;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interface, SliverCorners,
+                         ::testing::Values(SliverCase{"sliver_over_a_long_edge", kLongEdge, kSliver, true,
+                                                      IdentityBase(), 0.005 + 1e-6, -1},
+                                           SliverCase{"notch_over_a_long_edge", kLongEdge, kNotched, true,
+                                                      IdentityBase(), 1e30, 2.0 / 501 + 1e-6},
+                                           SliverCase{"mesh_sliver_seen_aslant", kMeshFace, kMeshSliver,
+                                                      false, kMeshView, 1e-6, -1}),
+                         [](const ::testing::TestParamInfo<SliverCase> &param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
