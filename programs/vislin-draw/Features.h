@@ -36,8 +36,11 @@ void ForEachEdgePiece(const std::vector<double> &mask, int32_t k, TPiece piece) 
 
 // Only boundary edges (used by one face), silhouettes (between a face towards the viewer and one
 // facing away), creases (the faces' normals differ by more than creaseDeg) and edges shared by more
-// than two faces; never the diagonals of split faces. Each edge is drawn once, from a face that
-// faces the viewer when there is one.
+// than two faces (where solids touch) that are a crease or a silhouette of one of the solids there:
+// two faces that lie on one another back to back, the wall where two solids touch face to face,
+// are no surface, and a surface that goes on flat across such an edge has no line there. Never the
+// diagonals of split faces. Each edge is drawn once, from a face that faces the viewer when there
+// is one.
 TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &results, double creaseDeg);
 
 }  // namespace vd

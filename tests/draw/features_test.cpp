@@ -1,0 +1,209 @@
+// Feature edges of meshes where solids touch: edges that more than two faces share.
+#include "Features.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "ObjReader.h"
+#include "Options.h"
+#include "Render.h"
+#include "View.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Projected length of the pieces that lie along the segment p-q.
+double LengthAlong(const std::vector<vd::TPolyline> &lines, const TXY &p, const TXY &q) {
+  const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+  auto on = [&](const TXY &a) {
+    const double t = ((a.x - p.x) * dx + (a.y - p.y) * dy) / (len * len);
+    const double off = std::fabs((a.x - p.x) * dy - (a.y - p.y) * dx) / len;
+    return off < 1e-6 * len && t > -1e-9 && t < 1 + 1e-9;
+  };
+  double total = 0;
+  for (const vd::TPolyline &l : lines) {
+    bool along = true;
+    for (const TXY &a : l.points) along = along && on(a);
+    if (!along) continue;
+    for (size_t i = 1; i < l.points.size(); ++i)
+      total += std::hypot(l.points[i].x - l.points[i - 1].x, l.points[i].y - l.points[i - 1].y);
+  }
+  return total;
+}
+
+// One face at the edge from (0,0,0) to (0,1,0): it reaches out from the edge in the direction finDeg
+// and its normal points to normalDeg, both angles in the x-z plane from +x towards +z. The viewer
+// looks down from +z.
+struct TFin {
+  double finDeg, normalDeg;
+};
+
+struct TEdgeCase {
+  const char *name;
+  std::vector<TFin> faces;
+  bool drawn;
+};
+
+void PrintTo(const TEdgeCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class EdgeOfManyFaces : public ::testing::TestWithParam<TEdgeCase> {};
+
+TEST_P(EdgeOfManyFaces, IsDrawnWhereSomeSolidHasAnEdge) {
+  const TEdgeCase &c = GetParam();
+  vd::TScene scene;
+  scene.meshFormat = true;
+  scene.vertices = {{0, 0, 0}, {0, 1, 0}};
+  std::vector<vd::TPolygonResult> results;
+  for (const TFin &f : c.faces) {
+    const double fin = f.finDeg * kPi / 180, normal = f.normalDeg * kPi / 180;
+    const TXyz tip{std::cos(fin), 0.5, std::sin(fin)};
+    scene.vertices.push_back(tip);
+    // The triangle (0,0,0), (0,1,0), tip has its normal at finDeg - 90 degrees; the other way round,
+    // at finDeg + 90.
+    const bool turned = std::cos(normal - (fin - kPi / 2)) < 0;
+    vd::TScenePolygon p;
+    p.points = {scene.vertices[0], scene.vertices[1], tip};
+    p.vertexIds = {0, 1, static_cast<int32_t>(scene.vertices.size()) - 1};
+    if (turned) {
+      std::swap(p.points[0], p.points[1]);
+      std::swap(p.vertexIds[0], p.vertexIds[1]);
+    }
+    p.internalEdge.assign(3, false);
+    vd::TPolygonResult r;
+    r.scenePolygon = static_cast<int32_t>(scene.polygons.size());
+    for (const TXyz &q : p.points) r.points2d.push_back({q.x, q.y});
+    r.points2d.push_back(r.points2d.front());
+    r.mask = {1.0};
+    r.front = std::sin(normal) > 1e-9;
+    scene.polygons.push_back(p);
+    results.push_back(r);
+  }
+  // Pieces of the edge itself, from (0,0) to (0,1) in the drawing; other edges of the faces may
+  // run along it there.
+  const vd::TDrawing d = vd::FeatureDrawing(scene, results, 30);
+  int pieces = 0;
+  for (const std::vector<vd::TPolyline> *lines : {&d.visible, &d.hidden}) {
+    for (const vd::TPolyline &l : *lines) {
+      const TXY &p = l.points.front(), &q = l.points.back();
+      pieces += l.points.size() == 2 && p.x == 0 && q.x == 0 && std::fabs(p.y - q.y) == 1;
+    }
+  }
+  EXPECT_EQ(pieces, c.drawn ? 1 : 0);
+}
+
+// Cross-sections through the edge.
+INSTANTIATE_TEST_SUITE_P(
+    FeatureEdges, EdgeOfManyFaces,
+    ::testing::Values(
+        // Two boxes face to face, written with the wall between them: their top runs flat across
+        // the edge, and the two faces of the wall lie back to back.
+        TEdgeCase{"top_over_the_wall_between_two_boxes", {{180, 90}, {0, 90}, {270, 0}, {270, 180}}, false},
+        // The same with the top bent by 20 degrees, less than the crease angle.
+        TEdgeCase{"gently_bent_top_over_a_wall", {{190, 100}, {-10, 80}, {270, 0}, {270, 180}}, false},
+        // A tessellated round bar lying on a plate: its facets meet at 20 degrees along the line where
+        // it rests.
+        TEdgeCase{"round_bar_resting_on_a_plate", {{180, 90}, {0, 90}, {10, -80}, {170, 260}}, false},
+        // Two boxes touching along an edge only: the edge is an edge of both.
+        TEdgeCase{"boxes_touching_along_an_edge", {{180, 90}, {270, 0}, {0, 270}, {90, 180}}, true},
+        // A box standing on one of its edges on a plate.
+        TEdgeCase{"box_standing_on_an_edge", {{180, 90}, {0, 90}, {45, -45}, {135, 225}}, true},
+        // A single face standing on a plate (a sheet with one side written): three faces.
+        TEdgeCase{"wall_on_a_plate", {{180, 90}, {0, 90}, {90, 0}}, true},
+        // A top bent by 20 degrees that turns away from the viewer at the edge: an outline.
+        TEdgeCase{"top_turning_away_over_a_wall", {{100, 10}, {260, 350}, {180, 270}, {180, 90}}, true},
+        // The wall between two boxes face to face, at the diagonal of its faces: four faces in one
+        // plane.
+        TEdgeCase{
+            "diagonal_of_the_wall_between_two_boxes", {{90, 0}, {90, 180}, {270, 0}, {270, 180}}, false},
+        // A sheet without thickness, both its sides written, standing on a plate.
+        TEdgeCase{"sheet_standing_on_a_plate", {{180, 90}, {0, 90}, {90, 0}, {90, 180}}, true},
+        // A face written twice standing on a plate.
+        TEdgeCase{"face_written_twice_on_a_plate", {{180, 90}, {0, 90}, {90, 0}, {90, 0}}, true}),
+    [](const ::testing::TestParamInfo<TEdgeCase> &param) { return std::string(param.param.name); });
+
+// An OBJ file of axis-parallel boxes, each face two triangles counter-clockwise from outside, with
+// equal vertices written once, as an exporter does that puts solids which touch into one mesh.
+std::string BoxesObj(const std::vector<std::array<double, 6>> &boxes) {
+  std::string vertices, faces;
+  std::map<std::tuple<double, double, double>, int> index;
+  auto id = [&](double x, double y, double z) {
+    auto at = index.find({x, y, z});
+    if (at != index.end()) return at->second;
+    const int n = static_cast<int>(index.size()) + 1;
+    index[{x, y, z}] = n;
+    char line[96];
+    std::snprintf(line, sizeof line, "v %g %g %g\n", x, y, z);
+    vertices += line;
+    return n;
+  };
+  for (const auto &b : boxes) {
+    auto corner = [&](int i, int j, int k) { return id(b[i ? 3 : 0], b[j ? 4 : 1], b[k ? 5 : 2]); };
+    const int quads[6][4][3] = {
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
+    for (const auto &q : quads) {
+      int v[4];
+      for (int k = 0; k < 4; ++k) v[k] = corner(q[k][0], q[k][1], q[k][2]);
+      faces += "f " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+      faces += "f " + std::to_string(v[0]) + " " + std::to_string(v[2]) + " " + std::to_string(v[3]) + "\n";
+    }
+  }
+  return vertices + faces;
+}
+
+vd::TOptions Options(std::vector<std::string> args) {
+  std::vector<const char *> argv = {"vislin-draw"};
+  for (const std::string &a : args) argv.push_back(a.c_str());
+  return vd::ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
+  // A = [0,1]^3 and B = [1,2]x[0,1]x[0,1] face to face; C = [2,3]x[1,2]x[0,1] touches B along the
+  // vertical edge x = 2, y = 1 only. Seen from the front (-y), the right (+x) and above, the wall
+  // x = 1 between A and B is no edge of the drawing: not its top and front seams across the flat
+  // faces (visible), not its bottom and back seams (hidden), not its diagonal. The edge where B and
+  // C touch is the inner corner between B's right face and C's front face: drawn, and visible.
+  const vd::TScene scene =
+      vd::ReadObj(BoxesObj({{0, 0, 0, 1, 1, 1}, {1, 0, 0, 2, 1, 1}, {2, 1, 0, 3, 2, 1}}), "boxes.obj");
+  const vd::TOptions o = Options({"boxes.obj", "--view-dir", "-0.5,1,-0.7", "--up", "0,0,1", "--stats"});
+  const vd::TView view = vd::MakeView(o, scene);
+  const vd::TRenderResult r = vd::Render(scene, view, o, false);
+  ASSERT_EQ(r.polygons.size(), 36u);
+  auto at = [&](double x, double y, double z) { return view.Project(view.ToEngine({x, y, z})); };
+  struct TSegment {
+    const char *name;
+    TXyz a, b;
+    double visible, hidden;  // expected drawn fractions of the segment's projected length
+  };
+  const TSegment segments[] = {
+      {"top seam", {1, 0, 1}, {1, 1, 1}, 0, 0},
+      {"front seam", {1, 0, 0}, {1, 0, 1}, 0, 0},
+      {"bottom seam", {1, 0, 0}, {1, 1, 0}, 0, 0},
+      {"back seam", {1, 1, 0}, {1, 1, 1}, 0, 0},
+      {"diagonal of the wall", {1, 0, 0}, {1, 1, 1}, 0, 0},
+      {"edge where B and C touch", {2, 1, 0}, {2, 1, 1}, 1, 0},
+      {"front top edge of A", {0, 0, 1}, {1, 0, 1}, 1, 0},
+      {"front top edge of B", {1, 0, 1}, {2, 0, 1}, 1, 0},
+  };
+  for (const TSegment &s : segments) {
+    const TXY p = at(s.a.x, s.a.y, s.a.z), q = at(s.b.x, s.b.y, s.b.z);
+    const double len = std::hypot(q.x - p.x, q.y - p.y);
+    EXPECT_NEAR(LengthAlong(r.drawing.visible, p, q), s.visible * len, 1e-9 * len) << s.name;
+    EXPECT_NEAR(LengthAlong(r.drawing.hidden, p, q), s.hidden * len, 1e-9 * len) << s.name;
+  }
+}
+
+}  // namespace
