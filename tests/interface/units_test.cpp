@@ -144,7 +144,9 @@ struct Transform {
   bool turn;
 };
 
-// Masks of the scene handed over as scale * R * p + offset, seen in the view turned by R.
+// Masks of the scene handed over as scale * R * p + offset, seen in the view turned by R: the
+// polygons', then those of a line across the scene and of the lines where faces pass through each
+// other.
 std::vector<std::vector<double>> MasksOf(const std::vector<SceneMaker::Polygon> &scene, const TXyzBase &view,
                                          const Transform &t, const TXyzBase &turn, bool clockwise) {
   const TXyzBase r = t.turn ? turn : vislin_test::IdentityBase();
@@ -152,13 +154,17 @@ std::vector<std::vector<double>> MasksOf(const std::vector<SceneMaker::Polygon> 
   probe.view = TXyzBase{P3(0, 0, 0), Turn(r, view.XAxis), Turn(r, view.YAxis), Turn(r, view.ZAxis)};
   Buffer b(&probe);
   b.SetClockWise(clockwise);
+  KVSDSetOption(b.h(), KV_OPTION_INTERSECTIONS, 1);
+  auto place = [&](const TXyz &p) {
+    const TXyz q = Scale(Turn(r, p), t.scale);
+    return P3(q.x + t.offset, q.y + t.offset, q.z + t.offset);
+  };
   KVSDSetChanging(b.h(), -1);
+  const std::vector<TXyz> line = {place(P3(0, 0.1, 0.5)), place(P3(0.5, 0.6, 0.4)), place(P3(1, 0.9, 0.6))};
+  EXPECT_EQ(KVSDAddLine(b.h(), 3, line.data()), 0);
   for (const auto &poly : scene) {
     std::vector<TXyz> pts;
-    for (const TXyz &p : poly.pts) {
-      const TXyz q = Scale(Turn(r, p), t.scale);
-      pts.push_back(P3(q.x + t.offset, q.y + t.offset, q.z + t.offset));
-    }
+    for (const TXyz &p : poly.pts) pts.push_back(place(p));
     const int32_t before = b.FaceCount();
     const int32_t index = poly.hole ? b.AddHole(pts) : b.AddContour(pts);
     EXPECT_EQ(index, before) << t.name << ": every polygon is accepted";
@@ -166,6 +172,8 @@ std::vector<std::vector<double>> MasksOf(const std::vector<SceneMaker::Polygon> 
   KVSDSetChanging(b.h(), 0);
   std::vector<std::vector<double>> masks;
   for (int32_t i = 0; i < b.FaceCount(); ++i) masks.push_back(MaskOf(b.h(), i));
+  for (int32_t i = 0; i < KVSDGetLineCount(b.h()); ++i)
+    masks.push_back(vislin_test::CopyOut(KVSDGetLineMask, b.h(), i));
   return masks;
 }
 
