@@ -209,7 +209,7 @@ void TCrossList::AddCross(double posA, double posB, int32_t dirA, int32_t dirB) 
     bool sameWinding = SignA * SignB > 0;
     if ((sameWinding && (dirB == -1 || dirA == +1)) || (!sameWinding && (dirB == +1 || dirA == -1))) --i;
   }
-  Crosses.insert(Crosses.begin() + static_cast<std::ptrdiff_t>(i), TCross{posA, posB, dirA, dirB});
+  Crosses.insert(Crosses.begin() + static_cast<std::ptrdiff_t>(i), TCross{posA, posB, dirA, dirB, false});
 }
 
 void TCrossList::ComputeCrossings() {
@@ -272,10 +272,12 @@ void TCrossList::ComputeCrossings() {
       if (x.DirB * p.DirA < 0) {
         crossed = true;
         p.DirB = x.DirB;
+        p.Along = true;
         Crosses.erase(Crosses.begin() + idx);
       } else if (x.DirA * p.DirB < 0) {
         crossed = true;
         p.DirA = x.DirA;
+        p.Along = true;
         Crosses.erase(Crosses.begin() + idx);
       }
     }

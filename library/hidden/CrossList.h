@@ -13,10 +13,11 @@ namespace kv {
 
 // One crossing.
 struct TCross {
-  double PosA;   // position along A, in [0, count of A)
-  double PosB;   // position along B
-  int32_t DirA;  // +1: A's edge ends right of B's directed edge (y up), -1 left, 0 undecided
-  int32_t DirB;  // the matching code for B's passage of A; a complete crossing has DirB = -DirA
+  double PosA;         // position along A, in [0, count of A)
+  double PosB;         // position along B
+  int32_t DirA;        // +1: A's edge ends right of B's directed edge (y up), -1 left, 0 undecided
+  int32_t DirB;        // the matching code for B's passage of A; a complete crossing has DirB = -DirA
+  bool Along = false;  // made of two half crossings: A runs along B's outline from here
 };
 
 // The crossings of A against B, complete ones only after ComputeCrossings, ordered by PosA.

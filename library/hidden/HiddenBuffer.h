@@ -165,7 +165,8 @@ class TkvHiddenbuffer {
   // the face's projected outline with i's own face beside them lying outside the face's area (as
   // the top edge of a wall standing in a hole runs along the hole's rim): the face does not cover
   // the polygon there. face is i's face, whose winding tells on which side its area lies. Returns
-  // false when nothing of the stretch is left.
+  // false when nothing of the stretch is left. Only needed where a crossing at an end of the
+  // stretch was made of two half crossings, where i starts running along the outline.
   bool TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
                        const std::vector<TCrossList> &lists, int32_t listCount) const;
   // Whether the point of polygon i at position pos lies clearly outside the face's projected area.
@@ -185,6 +186,8 @@ class TkvHiddenbuffer {
   // plane of polygon j: empty when it stays on one side. Found in 3D, placed by projecting the
   // point where the edge meets the plane. The positions come in the order of the stretch.
   void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out);
+  // Whether polygon i has points clearly on both sides of the plane of polygon j.
+  bool Straddles(int32_t i, int32_t j) const;
   // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
   // lie inside the face's projected area (the polygons of lists) and behind the plane of polygon j,
   // the stretch being cut at the positions cuts.

@@ -19,6 +19,19 @@ struct TSample {
 
 }  // namespace
 
+bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
+  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
+  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const double eps = DepthTolerance();
+  bool above = false, below = false;
+  for (int32_t k = 0; k < w.Count3D && !(above && below); ++k) {
+    const double d = XyzDot(XyzSub(w.Points3D[k], plane.PlanePoint), plane.PlaneNormal);
+    above = above || d > eps;
+    below = below || d < -eps;
+  }
+  return above && below;
+}
+
 void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to,
                                       std::vector<double> &out) {
   out.clear();

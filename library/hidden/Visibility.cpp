@@ -137,12 +137,15 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
   TMask &mask = Items(i).Mask.Mask;
   // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
   const int32_t contour = lists[0].OtherIndex;
+  // Only a polygon with points on both sides of the face's plane can pass through the face.
+  const bool straddles = Straddles(i, contour);
   if (seq.empty()) {
     bool inContour = lists[0].Inside;
     for (int32_t l = 1; l < listCount && inContour; ++l) inContour = !lists[static_cast<size_t>(l)].Inside;
     if (!inContour) return;
     // Where the outline passes through the face's plane, each piece is judged on its own.
-    PiercePositions(i, contour, 0, 0, cuts_);
+    cuts_.clear();
+    if (straddles) PiercePositions(i, contour, 0, 0, cuts_);
     if (cuts_.empty()) {
       if (DepthTestWhole(i, contour)) MergeMask(mask, TMask{-1.0});
       return;
@@ -167,13 +170,15 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
     // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
     // stretch that runs outside the face; such a stretch is not hidden by it.
     double from = c1.Cross.PosA, to = c2.Cross.PosA;
-    PiercePositions(i, contour, from, to, cuts_);
+    cuts_.clear();
+    if (straddles) PiercePositions(i, contour, from, to, cuts_);
     if (!cuts_.empty()) {
       // The stretch passes through the face: each piece between pierce points on its own.
       if (!StretchOutsideFace(i, from, to, lists, listCount))
         HidePieces(i, contour, from, to, cuts_, lists, listCount, t);
     } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
-               TrimOutlineRuns(i, face, from, to, lists, listCount)) {
+               (!(c1.Cross.Along || c2.Cross.Along) ||
+                TrimOutlineRuns(i, face, from, to, lists, listCount))) {
       InsertStretch(t, from, to, Items(i).Points.Count - 1);
     }
   }
