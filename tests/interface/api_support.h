@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,40 @@ inline TXyz Scale(const TXyz &a, double s) {
 inline double Length(const TXyz &a) {
   return std::sqrt(Dot(a, a));
 }
+
+inline TXyz Cross(const TXyz &a, const TXyz &b) {
+  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Seeded random numbers and directions, for the tests' scene generators.
+class RandomSource {
+ public:
+  explicit RandomSource(unsigned seed) : rng_(seed) {}
+
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool Chance(double p) { return Uniform(0, 1) < p; }
+
+  TXyz UnitVector() {
+    for (;;) {
+      const TXyz v = P3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
+      const double l = Length(v);
+      if (l > 0.1 && l <= 1) return Scale(v, 1 / l);
+    }
+  }
+
+  // Some unit vector perpendicular to n.
+  TXyz Perpendicular(const TXyz &n) {
+    for (;;) {
+      const TXyz c = Cross(n, UnitVector());
+      const double l = Length(c);
+      if (l > 0.1) return Scale(c, 1 / l);
+    }
+  }
+
+ private:
+  std::mt19937 rng_;
+};
 
 // A parallel view: the drawing plane is spanned by XAxis (right) and YAxis (up), ZAxis points to
 // the viewer.

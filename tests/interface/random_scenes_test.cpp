@@ -26,36 +26,11 @@ using vislin_test::Sub;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TXyz Unit(const TXyz &a) {
-  return Scale(a, 1.0 / vislin_test::Length(a));
-}
+using vislin_test::Cross;
 
-class Generator {
+class Generator : public vislin_test::RandomSource {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
-
-  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-  bool Chance(double p) { return Uniform(0, 1) < p; }
-
-  TXyz UnitVector() {
-    for (;;) {
-      const TXyz v = P3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
-      const double l = vislin_test::Length(v);
-      if (l > 0.1 && l <= 1) return Scale(v, 1 / l);
-    }
-  }
-
-  // Some unit vector perpendicular to n.
-  TXyz Perpendicular(const TXyz &n) {
-    for (;;) {
-      const TXyz c = Cross(n, UnitVector());
-      if (vislin_test::Length(c) > 0.1) return Unit(c);
-    }
-  }
+  explicit Generator(unsigned seed) : RandomSource(seed) {}
 
   // A right-handed view frame (X x Y = Z); half of the views look straight down z.
   TXyzBase View() {
@@ -114,9 +89,6 @@ class Generator {
     if (Chance(0.5)) out[static_cast<size_t>(n / 2)].y += r * 1e-3;
     return out;
   }
-
- private:
-  std::mt19937 rng_;
 };
 
 struct Placed {

@@ -22,9 +22,7 @@ using vislin_test::Scale;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using vislin_test::Cross;
 
 // A far square (z = 0, x and y in [0, 3]) under a near square (z = 1, x and y in [1, 4]), both
 // counter-clockwise seen from +z, looked at along -z. The far square's edge 1 (x = 3, y 0 -> 3)
@@ -70,27 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Seeded random scenes in the unit cube: convex faces in random planes, some with a hole, faces
 // free to pass through each other, seen in a random parallel view.
-class SceneMaker {
+class SceneMaker : public vislin_test::RandomSource {
  public:
-  explicit SceneMaker(unsigned seed) : rng_(seed) {}
+  explicit SceneMaker(unsigned seed) : RandomSource(seed) {}
 
-  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
-  bool Chance(double p) { return Uniform(0, 1) < p; }
-
-  TXyz UnitVector() {
-    for (;;) {
-      const TXyz v = P3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
-      const double l = vislin_test::Length(v);
-      if (l > 0.1 && l <= 1) return Scale(v, 1 / l);
-    }
-  }
-  TXyz Perpendicular(const TXyz &n) {
-    for (;;) {
-      const TXyz c = Cross(n, UnitVector());
-      const double l = vislin_test::Length(c);
-      if (l > 0.1) return Scale(c, 1 / l);
-    }
-  }
   // A right-handed frame X, Y, Z = X x Y.
   TXyzBase Frame() {
     const TXyz z = UnitVector();
@@ -127,9 +108,6 @@ class SceneMaker {
     }
     return out;
   }
-
- private:
-  std::mt19937 rng_;
 };
 
 // p turned by the frame r (its axes are the images of x, y and z).
