@@ -1,6 +1,7 @@
 #include "hidden/CrossList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "geometry/Base.h"
@@ -97,6 +98,13 @@ void ClassifyEndOfA(const TXY &a0, const TXY &a1, const TXY &a2, const TXY &b0, 
   } else {
     dirA = dirB = g > 0 ? -1 : +1;
   }
+}
+
+// A position along a closed outline of count points (the last repeating the first): edges run over
+// [0, count - 1], and a meeting on the closing stretch from the last point back to the first, which
+// is that same point within tolerance, lies at the end.
+double PositionOn(double position, int32_t count) {
+  return std::min(FloatMod(position, count), static_cast<double>(count - 1));
 }
 
 // Index of the first point after index i (cyclically, at most count + 1 steps) that is not the
@@ -248,9 +256,9 @@ void TCrossList::ComputeCrossings() {
       int32_t dirA = 0, dirB = 0;
       if (!SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) continue;
       if (dirA == 0 && dirB == 0) continue;
-      AddCross(FloatMod(m + tA, nA), FloatMod(k + tB, nB), dirA, dirB);
+      AddCross(PositionOn(m + tA, nA), PositionOn(k + tB, nB), dirA, dirB);
       if (second && SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) {
-        AddCross(FloatMod(m + tA, nA), FloatMod(k + tB, nB), dirA, dirB);
+        AddCross(PositionOn(m + tA, nA), PositionOn(k + tB, nB), dirA, dirB);
       }
     }
   }
@@ -294,6 +302,8 @@ void TCrossList::ComputeCrossings() {
   for (size_t r = 0; r < Crosses.size(); ++r)
     if (Crosses[r].DirA * Crosses[r].DirB != 0) Crosses[w++] = Crosses[r];
   Crosses.resize(w);
+  // Only complete crossings are left, each within A's positions.
+  for (const TCross &c : Crosses) assert(c.DirA * c.DirB < 0 && c.PosA >= 0 && c.PosA <= nA - 1);
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "hidden/FaceGrid.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace kv {
@@ -107,6 +108,7 @@ void TFaceGrid::Query(const TXYBox &box, std::vector<int32_t> &out) {
     }
   }
   std::sort(out.begin(), out.end());
+  for (size_t k = 1; k < out.size(); ++k) assert(out[k - 1] < out[k]);  // each face once
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // Line output: every polygon's projected outline is walked with its mask and turned into pen moves
 // and strokes. The hidden pass (only with ShowHiddenLines) comes first, so that visible strokes are
 // drawn over hidden ones.
+#include <cassert>
 #include <cmath>
 
 #include "hidden/HiddenBuffer.h"
@@ -44,7 +45,10 @@ void TkvHiddenbuffer::Draw() {
   struct TDrawingScope {
     int32_t &counter;
     explicit TDrawingScope(int32_t &c) : counter(c) { ++counter; }
-    ~TDrawingScope() { --counter; }
+    ~TDrawingScope() {
+      --counter;
+      assert(counter >= 0);
+    }
   } scope(Drawing);
   // Each pass draws the polygons, then the lines.
   if (ShowHiddenLines) {

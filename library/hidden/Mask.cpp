@@ -1,5 +1,6 @@
 #include "hidden/Mask.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "geometry/Tolerance.h"
@@ -70,6 +71,8 @@ void MergeMask(TMask &m, const TMask &t) {
   }
   r.insert(r.begin(), start);
   m.swap(r);
+  // The toggles of the union run in increasing order of position (ties within tolerance aside).
+  for (size_t k = 2; k < m.size(); ++k) assert(std::fabs(m[k]) > std::fabs(m[k - 1]) - GeoTolerance);
 }
 
 }  // namespace kv
