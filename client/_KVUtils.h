@@ -143,6 +143,11 @@ using TContourBlockFunc = std::function<void(const TContourBlock &block)>;
 // block are an EContourFormatError "unterminated block" at the first of them that is not blank
 // (only spaces and tabs); a trailing "HOLE" line and blank lines stay ignored. Exceptions thrown by
 // onBlock pass through.
+// Line numbers (firstLine, lastLine, the line of an error) are 1-based numbers of entries of lines,
+// so they always name an entry of the list. An entry that itself holds line ends (LF, CR LF or a
+// lone CR, as a stored string 'a'#13#10'b' does) is taken as the lines it holds, each following the
+// rules above as a line of its own, and every one of them carries the number of that entry; a line
+// end at the end of an entry starts no further line.
 void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock,
                   bool strict = false);
 

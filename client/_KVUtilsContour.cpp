@@ -1,5 +1,6 @@
 // The contour text format: the parser of one block, the rule that groups lines into blocks, and
 // the loader that feeds a file's blocks to a math buffer. Also the client's message hook.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -47,6 +48,42 @@ int32_t FirstNonBlankLine(std::string_view text) {
     ++line;
   }
   return 1;
+}
+
+// ---- Entries of a line list ----
+
+// The lines an entry of a line list holds: split at LF, CR LF or a lone CR. A line end at the end of
+// the entry starts no further line; an empty entry is one empty line.
+std::vector<std::string_view> EntryLines(std::string_view entry) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t end = entry.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      if (!entry.empty() || parts.empty()) parts.push_back(entry);
+      return parts;
+    }
+    parts.push_back(entry.substr(0, end));
+    const bool crlf = entry[end] == '\r' && end + 1 < entry.size() && entry[end + 1] == '\n';
+    entry.remove_prefix(end + (crlf ? 2 : 1));
+    if (entry.empty()) return parts;
+  }
+}
+
+bool IsHoleMarker(std::string_view line) {
+  static const char kHole[] = "HOLE";
+  if (line.size() != sizeof kHole - 1) return false;
+  for (size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != kHole[k]) return false;
+  }
+  return true;
+}
+
+// The list entry that holds line (1-based) of a block text whose lines came from the entries
+// textLines; the nearest entry when line lies outside the text (the last one when it is unknown).
+int32_t EntryOf(const std::vector<int32_t> &textLines, int32_t line) {
+  if (line < 1) return textLines.back();
+  return textLines[std::min(static_cast<size_t>(line), textLines.size()) - 1];
 }
 
 // ---- Point lines ----
@@ -221,45 +258,44 @@ void ParseContour(const std::string &text, TxyzArray &points, bool strict) {
 
 void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock, bool strict) {
   std::string text;                // the block so far, each line followed by CR LF
-  std::vector<int32_t> textLines;  // the list's line number of each line of text
+  std::vector<int32_t> textLines;  // for each line of text, the number of the list entry holding it
+  int32_t pendingLine = 0;         // entry of the first line since the last block that is not blank
   bool hole = false;
   int32_t number = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string &line = lines[i];
     const int32_t lineNo = static_cast<int32_t>(i + 1);
-    std::string upper = line;
-    for (char &c : upper)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "HOLE") {
-      hole = true;
-      continue;
-    }
-    text += line;
-    text += "\r\n";
-    textLines.push_back(lineNo);
-    if (line.find('}') == std::string::npos) continue;
+    for (std::string_view line : EntryLines(lines[i])) {
+      if (IsHoleMarker(line)) {
+        hole = true;
+        continue;
+      }
+      text += line;
+      text += "\r\n";
+      textLines.push_back(lineNo);
+      if (pendingLine == 0 && !IsBlank(line)) pendingLine = lineNo;
+      if (line.find('}') == std::string_view::npos) continue;
 
-    TContourBlock block;
-    block.number = ++number;
-    block.hole = hole;
-    block.lastLine = lineNo;
-    const size_t open = text.find('{');
-    block.firstLine = textLines[open == std::string::npos ? 0 : static_cast<size_t>(LineAt(text, open) - 1)];
-    try {
-      ParseContour(text, block.points, strict);
-    } catch (const EContourFormatError &e) {
-      const bool inText = e.line() >= 1 && static_cast<size_t>(e.line()) <= textLines.size();
-      throw EContourFormatError(e.what(), inText ? textLines[static_cast<size_t>(e.line() - 1)] : lineNo);
+      TContourBlock block;
+      block.number = ++number;
+      block.hole = hole;
+      block.lastLine = lineNo;
+      const size_t open = text.find('{');
+      block.firstLine =
+          open == std::string::npos ? textLines.front() : EntryOf(textLines, LineAt(text, open));
+      try {
+        ParseContour(text, block.points, strict);
+      } catch (const EContourFormatError &e) {
+        throw EContourFormatError(e.what(), EntryOf(textLines, e.line()));
+      }
+      text.clear();
+      textLines.clear();
+      pendingLine = 0;
+      hole = false;
+      onBlock(block);
     }
-    text.clear();
-    textLines.clear();
-    hole = false;
-    onBlock(block);
   }
-  if (!strict) return;
-  for (int32_t lineNo : textLines)
-    if (!IsBlank(lines[static_cast<size_t>(lineNo - 1)]))
-      throw EContourFormatError("unterminated block: no \"}\" follows", lineNo);
+  if (strict && pendingLine != 0)
+    throw EContourFormatError("unterminated block: no \"}\" follows", pendingLine);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

@@ -130,6 +130,92 @@ TEST(ContourLinesRule, FormatErrorCarriesTheLineAndStopsAtTheBadBlock) {
   EXPECT_EQ(blocks, 1);
 }
 
+// ---- List entries that hold line ends ----
+
+// An entry holding line ends is taken as the lines it holds, all numbered as that entry. Before,
+// the lines inside an entry were counted as list lines, so the block's first line was wrong or
+// read past the end of the list.
+
+struct TEntryBlock {
+  int32_t firstLine, lastLine;
+  bool hole;
+  TxyzArray points;
+};
+
+struct TEntriesCase {
+  std::string name;
+  std::vector<std::string> entries;
+  std::vector<TEntryBlock> blocks;
+};
+
+void PrintTo(const TEntriesCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class ContourLinesEntries : public ::testing::TestWithParam<TEntriesCase> {};
+
+TEST_P(ContourLinesEntries, NumberLinesByTheEntryHoldingThem) {
+  const TEntriesCase &c = GetParam();
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict" : "lenient");
+    std::vector<TContourBlock> got;
+    ContourLines(
+        c.entries, [&](const TContourBlock &b) { got.push_back(b); }, strict);
+    ASSERT_EQ(got.size(), c.blocks.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+      SCOPED_TRACE("block " + std::to_string(k + 1));
+      EXPECT_EQ(got[k].firstLine, c.blocks[k].firstLine);
+      EXPECT_EQ(got[k].lastLine, c.blocks[k].lastLine);
+      EXPECT_EQ(got[k].hole, c.blocks[k].hole);
+      ExpectPoints(got[k].points, c.blocks[k].points);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContourLinesEntries,
+                         ::testing::Values(TEntriesCase{"more_inner_line_ends_than_entries",
+                                                        {"a\r\nb\r\nc\r\nd\r\n{1/2/3", "}"},
+                                                        {{1, 2, false, {{1, 2, 3}}}}},
+                                           TEntriesCase{"one_inner_line_end",
+                                                        {"x", "a\r\n{1/2/3", "4/5/6", "}"},
+                                                        {{2, 4, false, {{1, 2, 3}, {4, 5, 6}}}}},
+                                           TEntriesCase{"every_kind_of_line_end",
+                                                        {"{0/0/0\n1/0/0\r0/1/0\r\n", "}"},
+                                                        {{1, 2, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}},
+                                           TEntriesCase{
+                                               "whole_blocks_and_hole_marker_in_entries",
+                                               {"", "{0/0/0}\r\n{1/1/1\r\n}", "hole\r\n{2/2/2\r\n3/3/3}"},
+                                               {{2, 2, false, {{0, 0, 0}}},
+                                                {2, 2, false, {{1, 1, 1}}},
+                                                {3, 3, true, {{2, 2, 2}, {3, 3, 3}}}}}),
+                         kvtest::CaseName<TEntriesCase>);
+
+TEST(ContourLinesEntries, ErrorsNameTheEntryHoldingTheFault) {
+  struct {
+    std::vector<std::string> entries;
+    bool strict;
+    int32_t line;
+    const char *message;
+  } const cases[] = {
+      {{"{0/0/0}\r\n\r\n1/1/1", "}"}, false, 1, "String format Error"},
+      {{"{0/0/0}", "a\r\nb\r\nc\r\nd\r\ne\r\n1/1/1", "}"}, false, 2, "String format Error"},
+      {{"{0/0/0", "1/0/0\r\n1/2/3/4\r\n}"}, true, 2, "more than 3 fields"},
+      {{"{0/0/0\r\n\r\n1.5x/0/0", "}"}, true, 1, "malformed number \"1.5x\""},
+      {{"{0/0/0}", " \r\n\t", "x\r\n{1/1/1"}, true, 3, "unterminated block"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.entries[0] + " ... (" + std::to_string(c.entries.size()) + " entries)");
+    try {
+      ContourLines(
+          c.entries, [](const TContourBlock &) {}, c.strict);
+      ADD_FAILURE() << "no error";
+    } catch (const EContourFormatError &e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 // ---- ParseContour on block texts ----
 
 TEST(ParseContour, TextWithoutOpeningBraceFails) {

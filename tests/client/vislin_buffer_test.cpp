@@ -401,6 +401,29 @@ TEST_F(VislinBuffer, BadStoredSceneNamesTheObjectAndTheContourLine) {
   EXPECT_EQ(demo.Computes(), before + 1);
 }
 
+// A stored string may hold line ends ('a'#13#10'b'): its lines join the scene, and a fault in them
+// is reported at that string's place in the list. Before, the lines inside were counted as list
+// entries, and the list was read past its end.
+TEST_F(VislinBuffer, StoredStringsHoldingLineEndsCountAsOneContourLine) {
+  TCompDemo demo;
+  demo.Load(FormText({"a'#13#10'b'#13#10'c'#13#10'd'#13#10'{0/0/0", "1/0/0", "0/1/0", "}"}));
+  EXPECT_EQ(FaceCount(demo.buffer->HiddenBuffer()), 1);
+  EXPECT_EQ(demo.buffer->Contours().front(), "a\r\nb\r\nc\r\nd\r\n{0/0/0");
+
+  TCompDemo bad;
+  try {
+    bad.Load(FormText({"{0/0/0", "1/0/0", "0/1/0}", "a'#13#10'b'#13#10'c'#13#10'd'#13#10'1/1/1", "}"}));
+    FAIL() << "no error";
+  } catch (const EFormError &e) {
+    EXPECT_EQ(e.message(), "VislinBuffer1: TVislinBuffer: Contours line 4: String format Error");
+  }
+  EXPECT_EQ(FaceCount(bad.buffer->HiddenBuffer()), 1);
+
+  TVislinBuffer b;
+  b.SetContours({"x", "a\r\n{0/0/0\r\n1/0/0", "0/1/0\r\n}\r\nHOLE\r\n{0.2/0.2/0", "0.4/0.2/0", "0.2/0.4/0}"});
+  EXPECT_EQ(FaceCount(b.HiddenBuffer()), 2) << "the triangle and its hole";
+}
+
 struct TFormErrorCase {
   std::string name;
   std::string extra;  // one property line added to the buffer's object
