@@ -186,8 +186,8 @@ void TKVDevice::Begin2D(bool open) {
   if (open) {
     if (++Level2D != 1) return;
     PushModelMatrix();
-    const double width = GetViewportWidth();
-    const double height = GetViewportHeight();
+    const double width = static_cast<double>(GetViewportWidth());
+    const double height = static_cast<double>(GetViewportHeight());
     if (width != 0 && height != 0)
       SetModelMatrix(MatrixMultiply(TranslationMatrix(MakeXyz(-width / 2, -height / 2, 0)),
                                     ScaleMatrix(MakeXyz(2 / width, -2 / height, 2 / width))));
@@ -258,8 +258,8 @@ void TKVDevice::SetUnitsPerCM(double unitsPerCM) {
   UnitsPerCM = unitsPerCM;
   const TKvRect v = GetViewport();
   if (v.Right == v.Left || v.Bottom == v.Top) return;
-  const double sx = 2 * unitsPerCM / std::abs(v.Right - v.Left);
-  const double sy = 2 * unitsPerCM / std::abs(v.Bottom - v.Top);
+  const double sx = 2 * unitsPerCM / std::fabs(static_cast<double>(RectWidth(v)));
+  const double sy = 2 * unitsPerCM / std::fabs(static_cast<double>(RectHeight(v)));
   if (std::fabs(sx) > kViewTolerance && std::fabs(sy) > kViewTolerance) SetScale(MakeXyz(sx, sy, sx));
 }
 

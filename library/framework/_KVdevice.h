@@ -145,8 +145,9 @@ class TKVDevice : public TKvComponent, public TKvAttributeState {
   virtual TKvRect GetViewport() const { return Viewport; }
   // Stores the rectangle and lets the scale follow it (SetUnitsPerCM(UnitsPerCM)).
   virtual void SetViewport(const TKvRect &viewport);
-  virtual int32_t GetViewportWidth() const { return Viewport.Right - Viewport.Left; }
-  virtual int32_t GetViewportHeight() const { return Viewport.Bottom - Viewport.Top; }
+  // In 64 bits: every rectangle of int32 sides has them.
+  virtual int64_t GetViewportWidth() const { return RectWidth(Viewport); }
+  virtual int64_t GetViewportHeight() const { return RectHeight(Viewport); }
   virtual bool GetClockWise() const { return ClockWise; }
   virtual void SetClockWise(bool clockWise) { ClockWise = clockWise; }
   // Stores inside a change bracket, so the window is invalidated.

@@ -68,9 +68,9 @@ TXYi TKVDevice::ToWindow(const TXyz &p) const {
   TXyz q = TransformPointW(MatrixMultiply(GetModelMatrix(), GetProjectionMatrix()), p, w);
   if (std::fabs(w) > 1e-12) q = XyzScale(q, 1 / w);
   const TKvRect v = GetViewport();
-  const double x = v.Left + (q.x + 1) / 2 * (v.Right - v.Left);
-  const double y = v.Top + (1 - q.y) / 2 * (v.Bottom - v.Top);
-  return MakeXYi(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+  const double x = v.Left + (q.x + 1) / 2 * static_cast<double>(RectWidth(v));
+  const double y = v.Top + (1 - q.y) / 2 * static_cast<double>(RectHeight(v));
+  return MakeXYi(RoundToInt32(x), RoundToInt32(y));
 }
 
 void TKVDevice::DrawPolygons(const TlistOFxyzArray &polygons) {
@@ -137,8 +137,10 @@ TKvRect TKVDevice::ScreenBoundsOf(TKvGrob *obj) {
   PopModelMatrix();
   SetRenderMode(mode);
   SetPainting(painting);
-  return TKvRect{MeasuredRect.Left - kPixelMargin, MeasuredRect.Top - kPixelMargin,
-                 MeasuredRect.Right + kPixelMargin, MeasuredRect.Bottom + kPixelMargin};
+  return TKvRect{SaturateInt32(int64_t{MeasuredRect.Left} - kPixelMargin),
+                 SaturateInt32(int64_t{MeasuredRect.Top} - kPixelMargin),
+                 SaturateInt32(int64_t{MeasuredRect.Right} + kPixelMargin),
+                 SaturateInt32(int64_t{MeasuredRect.Bottom} + kPixelMargin)};
 }
 
 void TKVDevice::InvalidateObject(TKvGrob *obj) {

@@ -3,6 +3,8 @@
 // window fills them in; the device reads them when it binds.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/_KVPlatformGraphics.h"
@@ -23,6 +25,27 @@ inline bool operator==(const TKvRect &a, const TKvRect &b) {
 }
 inline bool operator!=(const TKvRect &a, const TKvRect &b) {
   return !(a == b);
+}
+
+// Width and height of a rectangle, in 64 bits so that every rectangle of int32 sides has them
+// (negative when the sides are swapped).
+inline int64_t RectWidth(const TKvRect &r) {
+  return int64_t{r.Right} - int64_t{r.Left};
+}
+inline int64_t RectHeight(const TKvRect &r) {
+  return int64_t{r.Bottom} - int64_t{r.Top};
+}
+
+// value limited to the range of int32_t.
+inline int32_t SaturateInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// value rounded to the nearest integer (halves away from zero) and limited to the range of
+// int32_t; 0 for NaN.
+inline int32_t RoundToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp(value, double{INT32_MIN}, double{INT32_MAX})));
 }
 
 // An opaque platform window handle; nullptr for none.

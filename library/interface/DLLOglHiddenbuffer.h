@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "interface/HandleTable.h"
 #include "opengl/_kvoglhiddenbuffer.h"
 #include "vislin.h"
 
@@ -23,11 +24,15 @@ class TDLLOglHiddenbuffer : public TOglhiddenbuffer {
   void SetData(const TOglSettings &data);
 };
 
+// The live OpenGL buffers, in a table of the same kind as the math buffers' (HandleTable.h).
+using TOglBufferRef = THandleTable<TDLLOglHiddenbuffer>::TRef;
+
 // Creates a buffer on window and returns its new handle (never 0).
 int32_t CreateOglBuffer(TWindowHandle window);
-// The live buffer of handle, or nullptr.
-TDLLOglHiddenbuffer *FindOglBuffer(int32_t handle);
-// Frees the buffer of handle; false when the handle is not live.
+// The live buffer of handle, pinned for as long as the reference lives, or empty.
+TOglBufferRef FindOglBuffer(int32_t handle);
+// Frees the buffer of handle; false when the handle is not live. A buffer still pinned by a
+// running call is destroyed when that call returns.
 bool FreeOglBuffer(int32_t handle);
 // Frees every buffer still live (the library is going away).
 void FreeAllOglBuffers();

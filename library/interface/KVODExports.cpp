@@ -19,18 +19,18 @@ static_assert(offsetof(TOglSettings, UnitsPerCM) == 0 && offsetof(TOglSettings, 
               "OpenGL settings record layout");
 
 // The buffer of handle, or null with the thread's last error set.
-kv::TDLLOglHiddenbuffer *Lookup(int32_t handle) {
+kv::TOglBufferRef Lookup(int32_t handle) {
   kv::ClearLastError();
-  kv::TDLLOglHiddenbuffer *buffer = kv::FindOglBuffer(handle);
-  if (buffer == nullptr) kv::SetLastError("Invalid OpenGL buffer handle (" + std::to_string(handle) + ")");
+  kv::TOglBufferRef buffer = kv::FindOglBuffer(handle);
+  if (!buffer) kv::SetLastError("Invalid OpenGL buffer handle (" + std::to_string(handle) + ")");
   return buffer;
 }
 
-// Runs body on the buffer of handle; errors become the thread's last error.
+// Runs body on the buffer of handle, pinned for the call; errors become the thread's last error.
 template <class Body>
 void WithBuffer(int32_t handle, Body &&body) {
-  kv::TDLLOglHiddenbuffer *b = Lookup(handle);
-  if (b == nullptr) return;
+  kv::TOglBufferRef b = Lookup(handle);
+  if (!b) return;
   kv::GuardCall<int>(0, [&] {
     body(*b);
     return 0;
@@ -49,8 +49,8 @@ Window FocusWindow() {
 }
 
 int32_t AddRing(int32_t handle, int32_t count, const TXyz *points, bool hole) {
-  kv::TDLLOglHiddenbuffer *b = Lookup(handle);
-  if (b == nullptr) return -1;
+  kv::TOglBufferRef b = Lookup(handle);
+  if (!b) return -1;
   if (count < 0 || (count > 0 && points == nullptr)) {
     kv::SetLastError("Invalid point array (" + std::to_string(count) + " points)");
     return -1;
@@ -142,8 +142,8 @@ VISLIN_API int32_t _KVODGetData(int32_t Handle, TOglSettings *Data) {
     kv::ClearLastError();
     return static_cast<int32_t>(sizeof(TOglSettings));
   }
-  kv::TDLLOglHiddenbuffer *b = Lookup(Handle);
-  if (b == nullptr) return -1;
+  kv::TOglBufferRef b = Lookup(Handle);
+  if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     TOglSettings data;
     b->GetData(data);

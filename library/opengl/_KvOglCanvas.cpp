@@ -242,8 +242,9 @@ void TKvOglCanvas::InvalidateWindow(const TKvRect *rect, bool erase) {
   const TKvRect area = rect != nullptr ? *rect : GetWindowClientRect();
   if (erase && x11::XClearArea != nullptr) {
     if (rect != nullptr)
-      x11::XClearArea(display, Drawable, area.Left, area.Top, static_cast<unsigned>(area.Right - area.Left),
-                      static_cast<unsigned>(area.Bottom - area.Top), True);
+      x11::XClearArea(display, Drawable, area.Left, area.Top,
+                      static_cast<unsigned>(SaturateInt32(RectWidth(area))),
+                      static_cast<unsigned>(SaturateInt32(RectHeight(area))), True);
     else
       x11::XClearArea(display, Drawable, 0, 0, 0, 0, True);
   } else if (!erase && x11::XSendEvent != nullptr) {
@@ -253,8 +254,8 @@ void TKvOglCanvas::InvalidateWindow(const TKvRect *rect, bool erase) {
     event.xexpose.window = Drawable;
     event.xexpose.x = area.Left;
     event.xexpose.y = area.Top;
-    event.xexpose.width = area.Right - area.Left;
-    event.xexpose.height = area.Bottom - area.Top;
+    event.xexpose.width = SaturateInt32(RectWidth(area));
+    event.xexpose.height = SaturateInt32(RectHeight(area));
     x11::XSendEvent(display, Drawable, False, ExposureMask, &event);
   }
   if (x11::XFlush != nullptr) x11::XFlush(display);
@@ -504,11 +505,13 @@ void TKvOglCanvas::SetViewport(const TKvRect &viewport) {
   // A new size usually means a resized window. Mesa's software renderer learns a drawable's new
   // size only at a swap; swapping here (which shows the last frame once more there) makes the
   // very next frame fill the whole window instead of the old size.
-  const bool resized = viewport.Right - viewport.Left != old.Right - old.Left ||
-                       viewport.Bottom - viewport.Top != old.Bottom - old.Top;
+  const bool resized = RectWidth(viewport) != RectWidth(old) || RectHeight(viewport) != RectHeight(old);
   if (resized && !GetPainting() && RenderMode == kRenderModeRender)
     gl::glXSwapBuffers(static_cast<Display *>(gDisplay), Drawable);
-  gl::glViewport(viewport.Left, viewport.Top, viewport.Right - viewport.Left, viewport.Bottom - viewport.Top);
+  // A size beyond the range of GLsizei is limited to it (OpenGL limits it further to the largest
+  // viewport it has); a negative one stays negative.
+  gl::glViewport(viewport.Left, viewport.Top, SaturateInt32(RectWidth(viewport)),
+                 SaturateInt32(RectHeight(viewport)));
 }
 
 void TKvOglCanvas::SetClockWise(bool clockWise) {
@@ -565,7 +568,7 @@ void TKvOglCanvas::AddDefaultLight() {
   AddLight(light);
   light->SetAttenuation(15.0);
   light->SetEnabled(true);
-  const double w = GetViewportWidth();
+  const double w = static_cast<double>(GetViewportWidth());
   const double u = UnitsPerCM != 0 ? UnitsPerCM : 1.0;
   light->SetPosition(MakeXyz(-w / (5 * u), 0, w / u));
 }

@@ -1,5 +1,6 @@
 // The OpenGL buffer through its exports, rendering for real into a window of a private Xvfb
 // server with Mesa's software renderer; the pixels are read back from the X server.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -233,6 +234,33 @@ TEST_F(OglBuffer, ViewPortFollowsTheWindowSize) {
   EXPECT_EQ(p.Count(kBlack), 0);
 }
 
+// Every rectangle of int32 sides is a viewport, even when its sides lie more than INT32_MAX apart:
+// its width, height and centre are worked out without overflow (the sanitizer build checks), the
+// scale stays, and the buffer draws normally once the viewport is back to the window.
+TEST_F(OglBuffer, ViewPortTakesEveryInt32Rectangle) {
+  Add({Rect(-1, -1, 1, 1, 0)});
+  const TKvViewRect extremes[] = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+      {INT32_MIN, 0, INT32_MAX, kHeight},           {0, INT32_MAX, kWidth, INT32_MIN},
+      {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}, {-1, INT32_MIN, INT32_MAX, -1},
+  };
+  for (const TKvViewRect &rect : extremes) {
+    SCOPED_TRACE(::testing::Message()
+                 << "{" << rect.Left << ", " << rect.Top << ", " << rect.Right << ", " << rect.Bottom << "}");
+    KVODSetViewPort(H, &rect);
+    EXPECT_STREQ(KVLastError(), "");
+    KVODDraw(H, 0);
+    EXPECT_STREQ(KVLastError(), "");
+    EXPECT_EQ(Data().UnitsPerCM, 30.0f);
+  }
+  const TKvViewRect window{0, 0, kWidth, kHeight};
+  KVODSetViewPort(H, &window);
+  const TPicture p = Frame();
+  EXPECT_TRUE(p.Near(70, 50, kBlack));
+  EXPECT_TRUE(p.Near(130, 50, kBlack));
+  EXPECT_EQ(p.At(100, 50), kWhite);
+}
+
 TEST_F(OglBuffer, ProjectionBaseTurnsTheView) {
   // A square seen edge-on after a quarter turn about y becomes a vertical line through x = 100.
   Add({Rect(-1, -1, 1, 1, 0)});
@@ -286,6 +314,22 @@ TEST_F(OglBuffer, FocusWindowServesForHandleZero) {
   const TPicture p{Win->Read(), kWidth, kHeight};
   EXPECT_TRUE(p.Near(70, 50, kBlack));
   KVODFree(h);
+}
+
+// Handles behave as the math engine's: counting up, a freed one refused and not handed out again.
+TEST_F(OglBuffer, FreedHandleIsRefusedAndNotReused) {
+  const int32_t h = KVODCreate(Win->Id());
+  ASSERT_GT(h, H) << KVLastError();
+  KVODFree(h);
+  EXPECT_STREQ(KVLastError(), "");
+  for (const auto &call : {+[](int32_t x) { KVODFree(x); }, +[](int32_t x) { KVODDraw(x, 0); },
+                           +[](int32_t x) { KVODChanged(x); }}) {
+    call(h);
+    EXPECT_STRNE(KVLastError(), "");
+  }
+  const int32_t next = KVODCreate(Win->Id());
+  EXPECT_GT(next, h);
+  KVODFree(next);
 }
 
 // Without an X display the OpenGL family refuses and the math engine still works. Runs in a
