@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -26,31 +28,62 @@ namespace {
 
 constexpr const char *kVersion = "vislin-draw 0.1.0";
 
+// An open input file ("-": standard input), closed at the end of its scope.
+class TInputFile {
+ public:
+  explicit TInputFile(const std::string &path) : path_(path) {
+    file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file_) Fail(errno);
+  }
+  ~TInputFile() {
+    if (file_ && file_ != stdin) std::fclose(file_);
+  }
+  TInputFile(const TInputFile &) = delete;
+  TInputFile &operator=(const TInputFile &) = delete;
+  FILE *get() const { return file_; }
+  [[noreturn]] void Fail(int error) const {
+    throw std::runtime_error("cannot read '" + path_ + "': " + std::strerror(error));
+  }
+  // Bytes from the current position to the end of a regular file; -1 for a pipe or a terminal.
+  int64_t SizeLeft() const {
+    struct stat st;
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const off_t at = ftello(file_);
+    return at < 0 || at > st.st_size ? -1 : static_cast<int64_t>(st.st_size - at);
+  }
+
+ private:
+  std::string path_;
+  FILE *file_ = nullptr;
+};
+
 // The whole content of a file, or of standard input for "-".
 std::string ReadAll(const std::string &path) {
-  FILE *f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (!f) throw std::runtime_error("cannot read '" + path + "': " + std::strerror(errno));
+  TInputFile in(path);
   std::string data;
   char chunk[1 << 16];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, got);
-  bool failed = std::ferror(f) != 0;
-  int err = errno;
-  if (f != stdin) std::fclose(f);
-  if (failed) throw std::runtime_error("cannot read '" + path + "': " + std::strerror(err));
+  while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) data.append(chunk, got);
+  if (std::ferror(in.get())) in.Fail(errno);
   return data;
 }
 
+std::string InputName(const TOptions &o) {
+  return o.input == "-" ? "<stdin>" : o.input;
+}
+
 TScene ReadScene(const TOptions &o) {
-  const std::string name = o.input == "-" ? "<stdin>" : o.input;
-  const std::string data = ReadAll(o.input);
-  switch (o.format) {
-    case TInputFormat::kObj:
-      return ReadObj(data, name);
-    case TInputFormat::kStl:
-      return ReadStl(data, name);
-    default:
-      return ReadArr(data, name);
+  const std::string name = InputName(o);
+  try {
+    if (o.format == TInputFormat::kStl) {
+      // Binary STL goes straight from the file into the scene: no copy of a large file in memory.
+      TInputFile in(o.input);
+      return ReadStlFile(in.get(), in.SizeLeft(), name);
+    }
+    const std::string data = ReadAll(o.input);
+    return o.format == TInputFormat::kObj ? ReadObj(data, name) : ReadArr(data, name);
+  } catch (const std::bad_alloc &) {
+    throw std::runtime_error(name + ": not enough memory to read it");
   }
 }
 
@@ -90,9 +123,11 @@ std::string MasksText(const TRenderResult &r) {
 void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, const TDrawing &drawing,
                 double totalSeconds) {
   const double toModel = 1 / view.scale;
-  std::fprintf(stderr, "polygons read        %d (%d faces in the file)\n", r.polygonsRead, scene.facesRead);
+  // Faces a reader left out as degenerate count as read and skipped, as if the engine had refused them.
+  std::fprintf(stderr, "polygons read        %d (%d faces in the file)\n",
+               r.polygonsRead + scene.facesDropped, scene.facesRead);
   std::fprintf(stderr, "polygons accepted    %d (%d skipped as degenerate)\n",
-               r.polygonsRead - r.polygonsSkipped, r.polygonsSkipped);
+               r.polygonsRead - r.polygonsSkipped, r.polygonsSkipped + scene.facesDropped);
   std::fprintf(stderr, "faces to the viewer  %d\n", r.frontFaces);
   std::fprintf(stderr, "compute time         %.3f s\n", r.computeSeconds);
   std::fprintf(stderr, "total time           %.3f s\n", totalSeconds);
@@ -104,6 +139,10 @@ void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, 
 // The library's notices are meant for a person at a desktop program (a beep, a note that a very
 // large point array was released); a command-line tool has nothing to show for them.
 void IgnoreNotice(int, const char *) {}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
@@ -124,6 +163,7 @@ int RunApp(int argc, const char *const *argv) {
     std::puts(kVersion);
     return kExitOk;
   }
+  const std::string inputName = InputName(o);
   try {
     // Checked before the work starts, so that a typing error costs no computation.
     if (!o.output.empty()) FormatForPath(o.output);
@@ -133,35 +173,61 @@ int RunApp(int argc, const char *const *argv) {
         o.linesFile.empty() ? TUserLines{} : ReadLines(ReadAll(o.linesFile), o.linesFile);
     KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();
-    TRenderResult r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO), userLines);
-    if (r.interrupted) {
-      std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
-      return kExitInterrupted;
+    TRenderResult r;
+    TDrawing drawing;
+    try {
+      r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO), userLines);
+      if (r.interrupted) {
+        std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
+        return kExitInterrupted;
+      }
+      // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
+      const double tolerance = 1e-6 * kSceneRadius;
+      drawing = WithoutDuplicateSegments(r.drawing, tolerance);
+      drawing.visible = JoinPolylines(drawing.visible, tolerance);
+      drawing.hidden = JoinPolylines(drawing.hidden, tolerance);
+    } catch (const std::bad_alloc &) {
+      throw std::runtime_error(inputName + ": not enough memory to compute the drawing of " +
+                               std::to_string(scene.polygons.size()) + " polygons");
     }
-    // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
-    const double tolerance = 1e-6 * kSceneRadius;
-    TDrawing drawing = WithoutDuplicateSegments(r.drawing, tolerance);
-    drawing.visible = JoinPolylines(drawing.visible, tolerance);
-    drawing.hidden = JoinPolylines(drawing.hidden, tolerance);
+    // No face to draw. A file without faces (an empty one, say) is no fault of the tool's: the
+    // empty page is written, with a word on standard error. A file whose faces were all unusable
+    // (degenerate: no area, equal corners) gave nothing of what it held: that run fails and
+    // writes nothing.
+    if (r.polygons.empty()) {
+      const int32_t faces = scene.facesRead;
+      if (faces > 0) {
+        std::fprintf(
+            stderr,
+            "vislin-draw: %s: no faces to draw: none of its %d faces could be used (all degenerate)\n",
+            inputName.c_str(), faces);
+        if (o.stats) PrintStats(scene, r, view, drawing, Seconds(start));
+        return kExitFailed;
+      }
+      std::fprintf(stderr, "vislin-draw: %s: no faces to draw: the file holds none\n", inputName.c_str());
+    }
     TStyle style = o.style;
     style.title = o.input == "-" ? "vislin-draw" : o.input;
     auto cancelled = [] { return Interrupted(); };
-    if (!o.output.empty()) WriteDrawing(drawing, style, FormatForPath(o.output), o.output, cancelled);
-    if (!o.masksFile.empty()) WriteTextFile(o.masksFile, MasksText(r), cancelled);
-    if (Interrupted()) {
+    // Every output is made completely before any is put in place: a failed run leaves none.
+    TOutputSet outputs;
+    if (!o.output.empty() && !cancelled())
+      outputs.AddDrawing(drawing, style, FormatForPath(o.output), o.output);
+    if (!o.masksFile.empty() && !cancelled()) outputs.AddText(o.masksFile, MasksText(r));
+    if (!outputs.Commit(cancelled) || Interrupted()) {
       std::fprintf(stderr, "vislin-draw: interrupted\n");
       return kExitInterrupted;
     }
-    if (o.stats) {
-      PrintStats(scene, r, view, drawing,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    if (o.stats) PrintStats(scene, r, view, drawing, Seconds(start));
     if (!o.output.empty() && o.output != "-" && isatty(STDERR_FILENO) && !o.stats)
       std::fprintf(stderr, "wrote %s\n", o.output.c_str());
     return kExitOk;
   } catch (const TUsageError &e) {
     std::fprintf(stderr, "vislin-draw: %s\n", e.what());
     return kExitUsage;
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "vislin-draw: %s: not enough memory\n", inputName.c_str());
+    return kExitFailed;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "vislin-draw: %s\n", e.what());
     return kExitFailed;

@@ -5,9 +5,26 @@
 #include <map>
 #include <tuple>
 
+#include "MeshText.h"
 #include "_KVUtils.h"
 
 namespace vd {
+namespace {
+
+// The client module's message for the user's terminal: a malformed number is shown as the other
+// readers show a token (shortened, control characters as '?'), and no other control character of
+// the file gets through either.
+std::string ShownMessage(const std::string &message) {
+  const std::string prefix = "malformed number \"";
+  if (message.size() > prefix.size() && message.compare(0, prefix.size(), prefix) == 0 &&
+      message.back() == '"') {
+    const std::string_view number(message.data() + prefix.size(), message.size() - prefix.size() - 1);
+    return "malformed number " + Quoted(number, '"');
+  }
+  return Printable(message);
+}
+
+}  // namespace
 
 TScene ReadArr(std::string_view data, const std::string &fileName) {
   TScene scene;
@@ -39,7 +56,7 @@ TScene ReadArr(std::string_view data, const std::string &fileName) {
         },
         true);
   } catch (const EContourFormatError &e) {
-    throw TReadError(fileName, e.line(), 0, e.what());
+    throw TReadError(fileName, e.line(), 0, ShownMessage(e.what()));
   }
   scene.facesRead = static_cast<int32_t>(scene.polygons.size());
   return scene;

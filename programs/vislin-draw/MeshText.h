@@ -112,15 +112,23 @@ inline bool ParseInteger(std::string_view token, int64_t &value) {
   return ec == std::errc() && ptr == last && first != last;
 }
 
-// "'token'" for messages: shortened when long and with '?' for control characters, since the token
-// may come from a binary file read as text.
-inline std::string Quoted(std::string_view token) {
+// text for messages: '?' for each control character, so that bytes of a file cannot act on the
+// terminal the message is shown on.
+inline std::string Printable(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (const char c : text) s += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  return s;
+}
+
+// "'token'" for messages (or with another quote): shortened when long and with '?' for control
+// characters, since the token may come from a binary file read as text.
+inline std::string Quoted(std::string_view token, char quote = '\'') {
   constexpr size_t kMaxShown = 40;
-  std::string s = "'";
-  for (const char c : token.substr(0, kMaxShown))
-    s += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  std::string s(1, quote);
+  s += Printable(token.substr(0, kMaxShown));
   if (token.size() > kMaxShown) s += "...";
-  return s + "'";
+  return s + quote;
 }
 
 }  // namespace vd

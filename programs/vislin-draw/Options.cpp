@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace vd {
 namespace {
@@ -31,6 +32,31 @@ double PositiveNumber(const std::string &option, const std::string &text) {
   return v;
 }
 
+// A number from low to high (both included), or TUsageError naming the option and the range.
+double NumberIn(const std::string &option, const std::string &text, double low, double high,
+                const char *unit) {
+  const double v = Number(option, text);
+  if (!(v >= low && v <= high)) {
+    char range[96];
+    std::snprintf(range, sizeof range, "from %g to %g%s", low, high, unit);
+    throw TUsageError(option + ": expected a value " + range + ", not " + text);
+  }
+  return v;
+}
+
+// Bounds of the page and its lines. Pages up to 10 m wide and strokes of at least a micrometre stay
+// well within what cairo's fixed-point coordinates and SVG's four decimals of a millimetre show; the
+// PNG size in pixels is checked once the page height is known.
+constexpr double kMinWidthMm = 1, kMaxWidthMm = 10000;
+constexpr double kMaxMarginMm = 10000;
+constexpr double kMinStrokeMm = 0.001, kMaxStrokeMm = 100;
+constexpr double kMinDpi = 1, kMaxDpi = 100000;
+// Turns beyond a million degrees only lose precision in the angle.
+constexpr double kMaxTurnDeg = 1e6;
+// A direction is made a unit vector by dividing by its length; with the length from 1e-150 to 1e150
+// the squares and their sum stay normal doubles, so that the unit vector is exact to rounding.
+constexpr double kMinVectorLength = 1e-150, kMaxVectorLength = 1e150;
+
 std::vector<std::string> Split(const std::string &text, char sep) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -47,6 +73,9 @@ TXyz Vector(const std::string &option, const std::string &text) {
   if (parts.size() != 3) throw TUsageError(option + ": expected X,Y,Z, not '" + text + "'");
   TXyz v{Number(option, parts[0]), Number(option, parts[1]), Number(option, parts[2])};
   if (v.x == 0 && v.y == 0 && v.z == 0) throw TUsageError(option + ": the vector must not be zero");
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(length >= kMinVectorLength && length <= kMaxVectorLength))
+    throw TUsageError(option + ": the length of '" + text + "' must be from 1e-150 to 1e150");
   return v;
 }
 
@@ -56,7 +85,7 @@ std::vector<std::pair<char, double>> Rotations(const std::string &text) {
     std::string p = Lower(part);
     if (p.size() < 3 || p[1] != ':' || (p[0] != 'x' && p[0] != 'y' && p[0] != 'z'))
       throw TUsageError("--rotate: expected AXIS:DEGREES with AXIS x, y or z, not '" + part + "'");
-    turns.emplace_back(p[0], Number("--rotate", p.substr(2)));
+    turns.emplace_back(p[0], NumberIn("--rotate", p.substr(2), -kMaxTurnDeg, kMaxTurnDeg, " degrees"));
   }
   return turns;
 }
@@ -154,14 +183,15 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--hidden") {
       o.style.showHidden = true;
     } else if (arg == "--width") {
-      o.style.widthMm = PositiveNumber(arg, next());
+      o.style.widthMm = NumberIn(arg, next(), kMinWidthMm, kMaxWidthMm, " mm");
     } else if (arg == "--margin") {
       o.style.marginMm = Number(arg, next());
       if (o.style.marginMm < 0) throw TUsageError("--margin: must not be negative");
+      if (o.style.marginMm > kMaxMarginMm) throw TUsageError("--margin: must not exceed 10000 mm");
     } else if (arg == "--stroke") {
-      o.style.visibleStrokeMm = PositiveNumber(arg, next());
+      o.style.visibleStrokeMm = NumberIn(arg, next(), kMinStrokeMm, kMaxStrokeMm, " mm");
     } else if (arg == "--hidden-stroke") {
-      o.style.hiddenStrokeMm = PositiveNumber(arg, next());
+      o.style.hiddenStrokeMm = NumberIn(arg, next(), kMinStrokeMm, kMaxStrokeMm, " mm");
     } else if (arg == "--color") {
       o.style.visibleColor = Color(arg, next());
     } else if (arg == "--hidden-color") {
@@ -169,7 +199,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--solid-hidden") {
       o.style.dashHidden = false;
     } else if (arg == "--dpi") {
-      o.style.dpi = PositiveNumber(arg, next());
+      o.style.dpi = NumberIn(arg, next(), kMinDpi, kMaxDpi, "");
     } else if (arg == "--stats") {
       o.stats = true;
     } else if (arg == "--masks") {
@@ -224,14 +254,16 @@ Output:
   -o, --output FILE         .svg, .png or .pdf (by extension); - writes SVG to standard output.
                             The file is written completely or not at all.
   --hidden                  also draw hidden lines (dashed and lighter, in their own SVG layer)
-  --width MM                page width in millimetres (default 180); the height follows the drawing
-  --margin MM               free border around the drawing (default 5)
-  --stroke MM               width of visible lines (default 0.35)
-  --hidden-stroke MM        width of hidden lines (default 0.18)
+  --width MM                page width in millimetres, 1 to 10000 (default 180); the height follows
+                            the drawing
+  --margin MM               free border around the drawing, 0 to 10000 (default 5)
+  --stroke MM               width of visible lines, 0.001 to 100 (default 0.35)
+  --hidden-stroke MM        width of hidden lines, 0.001 to 100 (default 0.18)
   --color #RRGGBB           colour of visible lines (default #000000)
   --hidden-color #RRGGBB    colour of hidden lines (default #999999)
   --solid-hidden            draw hidden lines solid instead of dashed
-  --dpi N                   resolution of PNG output (default 150)
+  --dpi N                   resolution of PNG output, 1 to 100000 (default 150); at most 32767
+                            pixels a side
   --masks FILE              write each polygon's visibility mask as text, one line per polygon:
                             "index m0 t1 t2 ...": m0 is +1 (visible at the start) or -1, each t a
                             position (edge index + fraction) where visibility flips; then the
@@ -243,10 +275,12 @@ Output:
                             lines (on standard error, lengths in the input's units)
 
 View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
-  --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given
+  --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given, each turn
+                            at most 1e6 degrees either way
                             (--rotate z:45,x:45,y:45 is the default view)
   --view-dir X,Y,Z          look in this direction; --up X,Y,Z is the direction shown upwards
-                            (default: the z axis, or the y axis when looking along z)
+                            (default: the z axis, or the y axis when looking along z); both
+                            vectors need a length from 1e-150 to 1e150
   --perspective DIST        central projection with the eye DIST units (of the input) from the
                             scene's centre, along the viewing axis; default: parallel projection
   --clockwise               faces whose outline runs clockwise on the page face the viewer
@@ -272,7 +306,10 @@ Other:
   -h, --help                this text
   --version                 the program's version
 
-Ctrl-C stops a computation; nothing is written then.
+Ctrl-C stops a computation; nothing is written then. When one output cannot be written, none is.
+A scene with no face to draw is reported on standard error: a file without faces (an empty
+file) still gives its empty page and status 0; a file whose faces are all unusable (degenerate:
+no area) is bad input, status 1, and nothing is written.
 Exit status: 0 done, 1 bad input or failed output, 2 bad command line, 130 interrupted.
 
 Examples:

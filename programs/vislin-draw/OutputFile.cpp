@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "CairoWriter.h"
@@ -114,6 +116,119 @@ TOutputFormat FormatForPath(const std::string &path) {
   throw std::runtime_error("unknown output format for '" + path + "': use .svg, .png or .pdf");
 }
 
+// One output of a set: a temporary file waiting to be renamed over target, or bytes for standard
+// output.
+struct TOutputSet::TEntry {
+  std::string target;
+  std::unique_ptr<TTempFile> temp;  // none for standard output
+  std::string bytes;                // for standard output
+  std::string backup;               // a hard link to the file target replaced, while it may be restored
+  bool placed = false;
+};
+
+TOutputSet::TOutputSet() = default;
+
+TOutputSet::~TOutputSet() {
+  for (const std::unique_ptr<TEntry> &e : entries_)
+    if (!e->backup.empty()) unlink(e->backup.c_str());
+}
+
+void TOutputSet::AddDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format,
+                            const std::string &path) {
+  std::string bytes;
+  try {
+    bytes = Render(drawing, style, format);
+  } catch (const std::runtime_error &e) {
+    throw std::runtime_error("cannot write '" + path + "': " + e.what());
+  }
+  AddText(path, std::move(bytes));
+}
+
+void TOutputSet::AddText(const std::string &path, std::string text) {
+  auto entry = std::make_unique<TEntry>();
+  entry->target = path;
+  if (path == "-") {
+    entry->bytes = std::move(text);
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) throw std::runtime_error("cannot write '" + path + "': the path names a directory");
+
+  struct stat existing;
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  // Found now rather than at the rename, while nothing has been put in place yet.
+  if (exists && S_ISDIR(existing.st_mode)) Fail(path, "", EISDIR);
+  const mode_t mode = exists && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : NewFileMode();
+
+  // The temporary name stays within the usual 255-byte limit of a file name.
+  entry->temp = std::make_unique<TTempFile>(directory + "." + name.substr(0, 200) + ".XXXXXX", path);
+  TTempFile &temp = *entry->temp;
+  if (fchmod(temp.fd(), mode) != 0 || !WriteAll(temp.fd(), text) || fsync(temp.fd()) != 0 || !temp.Close())
+    Fail(path, "", errno);
+  entries_.push_back(std::move(entry));
+}
+
+void TOutputSet::TakeBack() {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    TEntry &e = **it;
+    if (!e.placed || !e.temp) continue;
+    if (!e.backup.empty()) {
+      if (rename(e.backup.c_str(), e.target.c_str()) == 0) e.backup.clear();
+    } else {
+      unlink(e.target.c_str());
+    }
+    e.placed = false;
+  }
+}
+
+bool TOutputSet::Commit(const std::function<bool()> &cancelled) {
+  if (IsCancelled(cancelled)) return false;
+  // With more than one output, each file replaced keeps a hard link until all are in place, so that
+  // a later failure can put it back.
+  const bool several = entries_.size() > 1;
+  for (const std::unique_ptr<TEntry> &e : entries_) {
+    if (!e->temp) continue;
+    if (several) {
+      const std::string backup = e->temp->path() + ".old";
+      if (link(e->target.c_str(), backup.c_str()) == 0) e->backup = backup;
+    }
+    if (rename(e->temp->path().c_str(), e->target.c_str()) != 0) {
+      const int error = errno;
+      TakeBack();
+      Fail(e->target, "", error);
+    }
+    e->temp->Release();
+    e->placed = true;
+  }
+  for (const std::unique_ptr<TEntry> &e : entries_) {
+    if (e->temp) continue;
+    if (std::fwrite(e->bytes.data(), 1, e->bytes.size(), stdout) != e->bytes.size() ||
+        std::fflush(stdout) != 0) {
+      const int error = errno;
+      TakeBack();
+      throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error));
+    }
+  }
+  for (const std::unique_ptr<TEntry> &e : entries_) {
+    if (!e->backup.empty()) unlink(e->backup.c_str());
+    e->backup.clear();
+    if (!e->temp) continue;
+    // Make the rename itself durable; the new file is in place whatever this reports.
+    const size_t slash = e->target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : e->target.substr(0, slash + 1);
+    const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+      fsync(directoryFd);
+      close(directoryFd);
+    }
+  }
+  entries_.clear();
+  return true;
+}
+
 void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
                   const std::function<bool()> &cancelled) {
   if (IsCancelled(cancelled)) return;
@@ -128,39 +243,9 @@ void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat fo
 
 void WriteTextFile(const std::string &path, const std::string &text, const std::function<bool()> &cancelled) {
   if (IsCancelled(cancelled)) return;
-  if (path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-      const int error = errno;
-      throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error));
-    }
-    return;
-  }
-
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) throw std::runtime_error("cannot write '" + path + "': the path names a directory");
-
-  struct stat existing;
-  const mode_t mode = stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                          ? existing.st_mode & 0777
-                          : NewFileMode();
-
-  // The temporary name stays within the usual 255-byte limit of a file name.
-  TTempFile temp(directory + "." + name.substr(0, 200) + ".XXXXXX", path);
-  if (fchmod(temp.fd(), mode) != 0 || !WriteAll(temp.fd(), text) || fsync(temp.fd()) != 0 || !temp.Close())
-    Fail(path, "", errno);
-  if (IsCancelled(cancelled)) return;
-  if (rename(temp.path().c_str(), path.c_str()) != 0) Fail(path, "", errno);
-  temp.Release();
-
-  // Make the rename itself durable; the new file is in place whatever this reports.
-  const int directoryFd =
-      open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd >= 0) {
-    fsync(directoryFd);
-    close(directoryFd);
-  }
+  TOutputSet set;
+  set.AddText(path, text);
+  set.Commit(cancelled);
 }
 
 }  // namespace vd

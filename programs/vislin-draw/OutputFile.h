@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 
@@ -24,6 +26,37 @@ TOutputFormat FormatForPath(const std::string &path);
 // interrupted); it may be empty.
 void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
                   const std::function<bool()> &cancelled);
+
+// The outputs of one run, put in place all together or not at all. Each is rendered and written
+// completely to its temporary file (as WriteDrawing does) when added; Commit then renames them all
+// over their paths and writes what goes to standard output. Whatever has not been committed when
+// the set is destroyed is removed, so a run that fails before Commit leaves no new output behind.
+class TOutputSet {
+ public:
+  TOutputSet();
+  ~TOutputSet();
+  TOutputSet(const TOutputSet &) = delete;
+  TOutputSet &operator=(const TOutputSet &) = delete;
+
+  // Renders the drawing and writes it to a temporary file next to path ("-": kept for standard
+  // output). Throws std::runtime_error naming path when rendering or writing fails; a directory at
+  // path is reported here, before anything is put in place.
+  void AddDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format,
+                  const std::string &path);
+  // The same for text (any bytes).
+  void AddText(const std::string &path, std::string text);
+
+  // Returns false, with nothing put in place, when cancelled (may be empty) returns true; else renames
+  // every file into place in the order added, then writes standard output, and returns true. When a
+  // rename or standard output fails, the files already renamed are taken back (a file they replaced
+  // is restored) and std::runtime_error names the path and the reason.
+  bool Commit(const std::function<bool()> &cancelled);
+
+ private:
+  struct TEntry;
+  void TakeBack();
+  std::vector<std::unique_ptr<TEntry>> entries_;
+};
 
 // Writes text (any bytes) to path ("-": standard output) the same atomic way as WriteDrawing, with
 // the same errors and cancellation.

@@ -32,6 +32,9 @@ struct TScene {
   bool counterClockwiseFront = true;
   bool meshFormat = false;  // OBJ or STL: feature edges are the natural default
   int32_t facesRead = 0;    // faces (or blocks) in the file, before splitting
+  // Faces the reader left out as unusable (STL facets without area); they count in facesRead but
+  // have no polygons.
+  int32_t facesDropped = 0;
 };
 
 // A fault in an input file, with where it was found.

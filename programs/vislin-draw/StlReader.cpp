@@ -1,10 +1,13 @@
 #include "StlReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FaceSplit.h"
@@ -19,7 +22,10 @@ constexpr size_t kBinaryFacetSize = 50;   // normal and 3 corners as 12 floats, 
 // Corners with equal coordinates become one vertex: an open-addressing hash table of vertex ids.
 class TVertexMerger {
  public:
+  // expectedVertices only sizes the first table (up to a million vertices): a header's count may
+  // announce far more facets than turn out to be usable, and the table grows as needed.
   TVertexMerger(std::vector<TXyz> &vertices, size_t expectedVertices) : vertices_(vertices) {
+    expectedVertices = std::min<size_t>(expectedVertices, size_t{1} << 20);
     size_t size = 1024;
     while (size < 2 * expectedVertices) size *= 2;
     slots_.assign(size, -1);
@@ -97,27 +103,73 @@ TScene NewMeshScene() {
   return scene;
 }
 
-TScene ReadBinary(std::string_view data, const std::string &fileName, uint32_t count) {
-  TScene scene = NewMeshScene();
-  // A closed mesh has about half as many vertices as triangles.
-  TVertexMerger merger(scene.vertices, count / 2 + 3);
-  scene.polygons.reserve(count);
-  const char *facet = data.data() + kBinaryHeaderSize;
-  for (uint32_t i = 0; i < count; ++i, facet += kBinaryFacetSize) {
-    const auto face = static_cast<int32_t>(i + 1);
+// A facet the engine could not use: two equal corners, or all three on one line (the cross product
+// of two sides is exactly zero). Such facets are left out while reading, so that a file full of them
+// costs no memory.
+bool IsDegenerate(const TXyz (&c)[3]) {
+  const auto same = [](const TXyz &a, const TXyz &b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (same(c[0], c[1]) || same(c[1], c[2]) || same(c[2], c[0])) return true;
+  const TXyz u{c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+  const TXyz v{c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+  return u.y * v.z - u.z * v.y == 0 && u.z * v.x - u.x * v.z == 0 && u.x * v.y - u.y * v.x == 0;
+}
+
+// Facets in file order into a scene: corners merged into shared vertices, degenerate facets counted
+// and dropped.
+class TFacetSink {
+ public:
+  TFacetSink(const std::string &fileName, size_t expectedFacets)
+      : fileName_(fileName), scene_(NewMeshScene()), merger_(scene_.vertices, expectedFacets / 2 + 3) {}
+
+  void Add(const TXyz (&corners)[3], int32_t line, int32_t face) {
+    if (IsDegenerate(corners)) {
+      ++scene_.facesDropped;
+      return;
+    }
     int32_t ids[3];
+    for (int k = 0; k < 3; ++k) ids[k] = merger_.Add(corners[k]);
+    AddFace(scene_, ids, 3, line, face, 0);
+  }
+
+  // One facet of a binary file: 50 bytes, the normal (ignored), three corners, an attribute.
+  void AddBinary(const char *facet, int32_t face) {
+    TXyz corners[3];
     for (int k = 0; k < 3; ++k) {
       const char *corner = facet + 12 * (k + 1);  // after the normal
       const TXyz p{LoadFloat(corner), LoadFloat(corner + 4), LoadFloat(corner + 8)};
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        throw TReadError(fileName, 0, face, "non-finite coordinate of corner " + std::to_string(k + 1));
+        throw TReadError(fileName_, 0, face, "non-finite coordinate of corner " + std::to_string(k + 1));
       }
-      ids[k] = merger.Add(p);
+      corners[k] = p;
     }
-    AddFace(scene, ids, 3, 0, face, 0);
+    Add(corners, 0, face);
   }
-  scene.facesRead = static_cast<int32_t>(count);
-  return scene;
+
+  TScene Finish(int32_t facesRead) {
+    scene_.facesRead = facesRead;
+    return std::move(scene_);
+  }
+
+ private:
+  const std::string &fileName_;
+  TScene scene_;
+  TVertexMerger merger_;
+};
+
+[[noreturn]] void ThrowOutOfMemory(const std::string &fileName, uint64_t facets) {
+  throw TReadError(fileName, 0, 0, "not enough memory to read " + std::to_string(facets) + " facets");
+}
+
+TScene ReadBinary(std::string_view data, const std::string &fileName, uint32_t count) {
+  try {
+    TFacetSink sink(fileName, count);
+    const char *facet = data.data() + kBinaryHeaderSize;
+    for (uint32_t i = 0; i < count; ++i, facet += kBinaryFacetSize)
+      sink.AddBinary(facet, static_cast<int32_t>(i + 1));
+    return sink.Finish(static_cast<int32_t>(count));
+  } catch (const std::bad_alloc &) {
+    ThrowOutOfMemory(fileName, count);
+  }
 }
 
 bool IsKeyword(std::string_view token, std::string_view keyword) {
@@ -148,14 +200,13 @@ const char *Expected(TAsciiState state) {
 }
 
 TScene ReadAscii(std::string_view data, const std::string &fileName) {
-  TScene scene = NewMeshScene();
-  // Roughly 250 bytes of text per facet, half a vertex per facet.
-  TVertexMerger merger(scene.vertices, data.size() / 500);
+  // Roughly 250 bytes of text per facet.
+  TFacetSink sink(fileName, data.size() / 250);
   TLineReader lines(data);
   TAsciiState state = TAsciiState::kOutside;
   bool sawSolid = false;
-  int32_t facets = 0, facetLine = 0, corners = 0;
-  int32_t ids[3] = {0, 0, 0};
+  int32_t facets = 0, facetLine = 0, cornerCount = 0;
+  TXyz corners[3] = {};
   const auto inFacet = [&state] {
     return state == TAsciiState::kFacet || state == TAsciiState::kLoop || state == TAsciiState::kLoopDone;
   };
@@ -170,7 +221,7 @@ TScene ReadAscii(std::string_view data, const std::string &fileName) {
     };
 
     if (state == TAsciiState::kLoop && IsKeyword(keyword, "vertex")) {
-      if (corners == 3) fail("facet with more than 3 vertices");
+      if (cornerCount == 3) fail("facet with more than 3 vertices");
       double xyz[3] = {0, 0, 0};
       for (int i = 0; i < 3; ++i) {
         const std::string_view token = NextToken(line, pos);
@@ -188,21 +239,21 @@ TScene ReadAscii(std::string_view data, const std::string &fileName) {
             break;
         }
       }
-      ids[corners++] = merger.Add({xyz[0], xyz[1], xyz[2]});
+      corners[cornerCount++] = {xyz[0], xyz[1], xyz[2]};
     } else if (state == TAsciiState::kSolid && IsKeyword(keyword, "facet")) {
       ++facets;
       facetLine = lines.LineNumber();
-      corners = 0;
+      cornerCount = 0;
       state = TAsciiState::kFacet;
     } else if (state == TAsciiState::kFacet && IsKeyword(keyword, "outer")) {
       if (!IsKeyword(NextToken(line, pos), "loop")) fail("expected 'outer loop'");
       state = TAsciiState::kLoop;
     } else if (state == TAsciiState::kLoop && IsKeyword(keyword, "endloop")) {
-      if (corners == 0) fail("facet without 'vertex' lines");
-      if (corners != 3) fail("facet with " + std::to_string(corners) + " vertices, 3 needed");
+      if (cornerCount == 0) fail("facet without 'vertex' lines");
+      if (cornerCount != 3) fail("facet with " + std::to_string(cornerCount) + " vertices, 3 needed");
       state = TAsciiState::kLoopDone;
     } else if (state == TAsciiState::kLoopDone && IsKeyword(keyword, "endfacet")) {
-      AddFace(scene, ids, 3, facetLine, facets, 0);
+      sink.Add(corners, facetLine, facets);
       state = TAsciiState::kSolid;
     } else if (state == TAsciiState::kSolid && IsKeyword(keyword, "endsolid")) {
       state = TAsciiState::kOutside;
@@ -217,8 +268,7 @@ TScene ReadAscii(std::string_view data, const std::string &fileName) {
     throw TReadError(fileName, lines.LineNumber(), inFacet() ? facets : 0,
                      std::string("unexpected end of file, expected ") + Expected(state));
   }
-  scene.facesRead = facets;
-  return scene;
+  return sink.Finish(facets);
 }
 
 // Text that starts with "solid": worth reporting ASCII errors for. Binary files whose header starts
@@ -269,6 +319,45 @@ TScene ReadStl(std::string_view data, const std::string &fileName) {
     if (LooksLikeAscii(data)) throw;
     throw TReadError(fileName, 0, 0, NotStlMessage(data));
   }
+}
+
+TScene ReadStlFile(std::FILE *file, int64_t size, const std::string &fileName) {
+  const auto readFailed = [&fileName, file]() -> TReadError {
+    return TReadError(fileName, 0, 0,
+                      std::ferror(file) ? std::string("cannot read: ") + std::strerror(errno)
+                                        : std::string("cannot read: the file ended early (did it shrink?)"));
+  };
+  std::string data;
+  if (size >= static_cast<int64_t>(kBinaryHeaderSize)) {
+    char header[kBinaryHeaderSize];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) throw readFailed();
+    const uint32_t count = LoadUint32(header + 80);
+    if (static_cast<uint64_t>(size) == kBinaryHeaderSize + kBinaryFacetSize * static_cast<uint64_t>(count) &&
+        count <= static_cast<uint32_t>(INT32_MAX)) {
+      // Block by block into one buffer: memory for the scene only, not for the file.
+      try {
+        TFacetSink sink(fileName, count);
+        constexpr uint32_t kBlockFacets = 4096;
+        std::vector<char> block(kBlockFacets * kBinaryFacetSize);
+        for (uint32_t done = 0; done < count;) {
+          const uint32_t n = std::min(kBlockFacets, count - done);
+          if (std::fread(block.data(), kBinaryFacetSize, n, file) != n) throw readFailed();
+          for (uint32_t i = 0; i < n; ++i)
+            sink.AddBinary(block.data() + i * kBinaryFacetSize, static_cast<int32_t>(done + i + 1));
+          done += n;
+        }
+        return sink.Finish(static_cast<int32_t>(count));
+      } catch (const std::bad_alloc &) {
+        ThrowOutOfMemory(fileName, count);
+      }
+    }
+    data.assign(header, sizeof header);
+  }
+  char chunk[1 << 16];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.append(chunk, got);
+  if (std::ferror(file)) throw readFailed();
+  return ReadStl(data, fileName);
 }
 
 }  // namespace vd

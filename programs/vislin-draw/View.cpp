@@ -1,6 +1,7 @@
 #include "View.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,23 @@ TXyz Unit(const TXyz &a) {
 }
 
 const TXyzBase kIdentityBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+std::string Shortest(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+// The axes are finite unit vectors, at right angles to each other.
+bool IsOrthonormal(const TXyzBase &b) {
+  const TXyz axes[3] = {b.XAxis, b.YAxis, b.ZAxis};
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(axes[i].x) || !std::isfinite(axes[i].y) || !std::isfinite(axes[i].z)) return false;
+    if (std::fabs(Length(axes[i]) - 1) > 1e-9) return false;
+    if (std::fabs(Dot(axes[i], axes[(i + 1) % 3])) > 1e-9) return false;
+  }
+  return true;
+}
 
 // Turns base about a world axis the way the demonstration programs turn their view.
 TXyzBase Turn(const TXyzBase &base, char axis, double radians) {
@@ -110,6 +128,10 @@ TXyzBase ViewFrame(const TOptions &options) {
     if (Length(y) < 1e-9 * Length(up)) throw TUsageError("--up must not be parallel to --view-dir");
     b.YAxis = Unit(y);
     b.XAxis = Cross(b.YAxis, b.ZAxis);
+    // The options bound the vectors' lengths; this catches whatever arithmetic still went astray.
+    if (!IsOrthonormal(b))
+      throw TUsageError(options.upGiven ? "--view-dir, --up: these vectors give no usable view"
+                                        : "--view-dir: this vector gives no usable view");
     return b;
   }
   TXyzBase b = kIdentityBase;
@@ -118,6 +140,7 @@ TXyzBase ViewFrame(const TOptions &options) {
     for (char axis : {'z', 'x', 'y'}) b = Turn(b, axis, M_PI / 4);
   } else {
     for (const auto &turn : options.rotations) b = Turn(b, turn.first, turn.second * M_PI / 180);
+    if (!IsOrthonormal(b)) throw TUsageError("--rotate: these turns give no usable view");
   }
   return b;
 }
@@ -142,6 +165,11 @@ TView MakeView(const TOptions &options, const TScene &scene) {
   v.frame.Origin = {0, 0, 0};
   if (options.perspective > 0) {
     v.eyeDistance = options.perspective * v.scale;
+    // Farther than this, a central projection differs from a parallel one by less than rounding.
+    if (!(v.eyeDistance <= 1e15 * kSceneRadius))
+      throw TUsageError("--perspective " + Shortest(options.perspective) +
+                        ": the eye is too far away (more than 1e15 times the scene's radius); leave "
+                        "--perspective out for a parallel view");
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
     // Every point must lie in front of the eye, with room to spare.
     for (const TScenePolygon &poly : scene.polygons) {

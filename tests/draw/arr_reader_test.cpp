@@ -107,6 +107,9 @@ TEST_P(ReadArrErrors, NameTheFileAndTheLine) {
     const std::string prefix = "scene.arr:" + std::to_string(c.line) + ": ";
     EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    // Bytes of the file reach the terminal only as printable text.
+    for (const char ch : std::string(e.what()))
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << "control byte in " << e.what();
   }
 }
 
@@ -115,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TArrErrorCase{"malformed_number", "{0/0/0\r\n1/0/0\r\n0/1,5/0\r\n}\r\n", 3,
                       "malformed number \"1,5\""},
+        TArrErrorCase{"control_bytes_in_a_number", "{0/0/0\n1/\x1b]0;owned\x07\x1b[2J/0\n}\n", 2,
+                      "malformed number \"?]0;owned??[2J\""},
+        TArrErrorCase{"long_malformed_number_shortened", "{0/0/0\n1/" + std::string(5000, 'x') + "/0\n}\n", 2,
+                      "malformed number \"" + std::string(40, 'x') + "...\""},
         TArrErrorCase{"more_than_three_fields", "{0/0/0\n1/0/0/0\n}\n", 2, "more than 3 fields"},
         TArrErrorCase{"block_without_brace", "{0/0/0}\nHOLE\n\n1/1/1\n}\n", 4, "without \"{\""},
         TArrErrorCase{"missing_closing_brace", "{0/0/0\n1/0/0\n{0/0/1\n1/0/1\n}\n", 3, "unexpected \"{\""},

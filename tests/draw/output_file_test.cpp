@@ -268,4 +268,55 @@ TEST(WriteDrawing, DashWritesSvgToStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), vd::RenderSvg(Square(), TStyle()));
 }
 
+// Several outputs of one run go in place together or not at all. A failure while adding leaves no
+// output; a rename that fails at commit time takes back those already renamed, restoring the files
+// they replaced. Either way no temporary file is left.
+TEST_F(OutputDir, OutputSetPutsAllOutputsInPlaceOrNone) {
+  const std::string drawing = Path("plot.svg"), masks = Path("masks.txt"), fresh = Path("new.txt");
+  MakeFile(drawing, "old drawing", fs::perms(0644));
+  MakeFile(masks, "old masks", fs::perms(0600));
+  const std::vector<std::string> before = Listing();
+  {
+    vd::TOutputSet set;
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    EXPECT_THROW(set.AddText(Path("no/such/masks.txt"), "new masks"), std::runtime_error);
+  }
+  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(ReadFile(drawing), "old drawing");
+  {
+    vd::TOutputSet set;
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(fresh, "new file");
+    set.AddText(masks, "new masks");
+    // The last target turns into a directory before the commit: its rename fails.
+    fs::remove(masks);
+    fs::create_directory(masks);
+    MakeFile(fs::path(masks) / "inside", "x", fs::perms(0644));
+    try {
+      set.Commit({});
+      FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+      EXPECT_NE(std::string(e.what()).find("'" + masks + "'"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(ReadFile(drawing), "old drawing");
+  EXPECT_EQ(fs::status(drawing).permissions(), fs::perms(0644));
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(Listing(), before);
+  fs::remove_all(masks);
+  MakeFile(masks, "old masks", fs::perms(0600));
+  {
+    vd::TOutputSet set;
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(masks, "new masks");
+    EXPECT_FALSE(set.Commit([] { return true; }));  // cancelled: nothing changes
+    EXPECT_EQ(ReadFile(masks), "old masks");
+    EXPECT_TRUE(set.Commit({}));
+  }
+  EXPECT_EQ(ReadFile(drawing), vd::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(ReadFile(masks), "new masks");
+  EXPECT_EQ(fs::status(masks).permissions(), fs::perms(0600));
+  EXPECT_EQ(Listing(), before);
+}
+
 }  // namespace

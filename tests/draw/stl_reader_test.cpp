@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -226,6 +227,94 @@ TEST(ReadStl, ReportsBinaryErrorsAndFilesThatAreNoStl) {
       {"hello, world\n", 0, 0, notStl + ": 13 bytes, too short for a binary header"},
       {"", 0, 0, "empty file, not a valid STL file"},
   });
+}
+
+// Facets that cannot be drawn are left out as they are read, in both kinds of file; the usable
+// ones keep their face numbers, and only their corners become vertices.
+TEST(ReadStl, DegenerateFacetsAreDroppedAsTheyCome) {
+  const TXyz p{1, 2, 3}, q{4, 2, 3}, r{1, 5, 3}, far{9, 9, 9};
+  struct TCase {
+    const char *name;
+    TFacet facet;
+    bool kept;
+  };
+  const TCase cases[] = {
+      {"a triangle", {p, q, r}, true},
+      {"corners 1 and 2 equal", {p, p, q}, false},
+      {"corners 2 and 3 equal", {p, q, q}, false},
+      {"corners 3 and 1 equal", {q, p, q}, false},
+      {"-0 and +0 are equal", {TXyz{0, 0, 0}, TXyz{-0.0, 0, -0.0}, far}, false},
+      {"one place", {far, far, far}, false},
+      {"on one line", {TXyz{0, 0, 0}, TXyz{1, 1, 1}, TXyz{3, 3, 3}}, false},
+      {"a thin but true triangle", {TXyz{0, 0, 0}, TXyz{1000, 0, 0}, TXyz{500, 0.001f, 0}}, true},
+  };
+  std::vector<TFacet> facets;
+  for (const TCase &c : cases) facets.push_back(c.facet);
+  for (const bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "ascii");
+    const TScene scene =
+        binary ? vd::ReadStl(BinaryStl(facets), "d.stl") : vd::ReadStl(AsciiStl(facets), "d.stl");
+    EXPECT_EQ(scene.facesRead, static_cast<int32_t>(facets.size()));
+    EXPECT_EQ(scene.facesDropped, 6);
+    std::vector<int32_t> faces;
+    for (const TScenePolygon &polygon : scene.polygons) faces.push_back(polygon.face);
+    EXPECT_EQ(faces, (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(scene.vertices.size(), 6u);  // p, q, r and the thin triangle's corners
+  }
+}
+
+// A binary STL file as a file: the scene is the same as from the data in memory, read block by
+// block (more facets than one block holds), also when the file continues after other bytes.
+TEST(ReadStl, FilesAreReadLikeTheirData) {
+  std::vector<TFacet> many;
+  for (int i = 0; i < 10000; ++i) {
+    const double x = i % 100, y = i / 100;
+    many.push_back({TXyz{x, y, 0}, TXyz{x + 1, y, 0}, TXyz{x, y + 1, (i % 3) * 0.5}});
+    if (i % 7 == 0) many.push_back({TXyz{x, y, 0}, TXyz{x, y, 0}, TXyz{x + 1, y, 0}});  // dropped
+  }
+  struct TCase {
+    const char *name;
+    std::string data;
+    bool knownSize;  // false: read as from a pipe
+  };
+  const TCase cases[] = {
+      {"binary", BinaryStl(many), true},
+      {"binary of unknown size", BinaryStl(kTetrahedron), false},
+      {"binary starting with solid", BinaryStl(kTetrahedron, "solid t"), true},
+      {"ascii", AsciiStl(kTetrahedron), true},
+      {"ascii of unknown size", AsciiStl(kTetrahedron), false},
+      {"short ascii", "solid\nendsolid\n", true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::string before = "prefix";
+    std::fwrite(before.data(), 1, before.size(), file);
+    std::fwrite(c.data.data(), 1, c.data.size(), file);
+    std::fseek(file, static_cast<long>(before.size()), SEEK_SET);
+    const TScene fromFile =
+        vd::ReadStlFile(file, c.knownSize ? static_cast<int64_t>(c.data.size()) : -1, "f.stl");
+    std::fclose(file);
+    const TScene fromData = vd::ReadStl(c.data, "f.stl");
+    ExpectSameMesh(fromFile, fromData);
+    EXPECT_EQ(fromFile.facesDropped, fromData.facesDropped);
+  }
+}
+
+TEST(ReadStl, FileEndingBeforeItsSizeIsAnError) {
+  const std::string data = BinaryStl(kTetrahedron);
+  std::FILE *file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(data.data(), 1, data.size() - 60, file);  // the last facet and a bit are missing
+  std::rewind(file);
+  try {
+    vd::ReadStlFile(file, static_cast<int64_t>(data.size()), "cut.stl");
+    ADD_FAILURE() << "no error";
+  } catch (const TReadError &e) {
+    EXPECT_EQ(std::string(e.what()), "cut.stl: cannot read: the file ended early (did it shrink?)");
+  }
+  std::fclose(file);
 }
 
 }  // namespace
