@@ -20,8 +20,9 @@ export LOCPATH="$PWD/build/locale"
 echo "== format"
 ./scripts/check-format.sh
 
-echo "== build (tests)"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_DEBUG=ON -DVISLIN_PROGRAMS=ON >/dev/null
+echo "== build (tests; the benchmarks are compiled too, so that they keep building, but not run)"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_DEBUG=ON -DVISLIN_PROGRAMS=ON \
+  -DVISLIN_BENCH=ON >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
 run_ctest build/test
 

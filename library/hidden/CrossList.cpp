@@ -303,7 +303,9 @@ void TCrossList::ComputeCrossings() {
     if (Crosses[r].DirA * Crosses[r].DirB != 0) Crosses[w++] = Crosses[r];
   Crosses.resize(w);
   // Only complete crossings are left, each within A's positions.
+#ifndef NDEBUG
   for (const TCross &c : Crosses) assert(c.DirA * c.DirB < 0 && c.PosA >= 0 && c.PosA <= nA - 1);
+#endif
 }
 
 }  // namespace kv

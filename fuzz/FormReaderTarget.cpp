@@ -1,0 +1,16 @@
+#include <string_view>
+
+#include "FuzzTargets.h"
+#include "_KVFormReader.h"
+
+namespace vislin_fuzz {
+
+int FormReader(const uint8_t *data, size_t size) {
+  try {
+    ParseForm(std::string_view(reinterpret_cast<const char *>(data), size));
+  } catch (const EVislinError &) {
+  }
+  return 0;
+}
+
+}  // namespace vislin_fuzz
