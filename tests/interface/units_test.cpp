@@ -212,12 +212,15 @@ TEST(Units, RejectReasonTellsWhy) {
       {{P3(0, 0, 0), P3(1e-9, 0, 0), P3(0, 1e-9, 0)}, false, KV_REJECT_NONE},
       {{P3(5e-10, 0, 0), P3(1e-9, 0, 0), P3(2e-9, 0, 0)}, false, KV_REJECT_NO_AREA},
       {{P3(0, 0, 0), P3(1e6, 0, 0), P3(0, 1e6, 0)}, true, KV_REJECT_NONE},
+      // Far beyond where the area's plain cross products overflow: still a triangle.
+      {{P3(0, 0, 0), P3(2e291, 0, 0), P3(0, 2e291, 1)}, false, KV_REJECT_NONE},
   };
   Buffer b;
   EXPECT_EQ(KVSDGetRejectReason(b.h()), KV_REJECT_NONE);
   for (const Row &row : rows) {
     const int32_t before = b.FaceCount();
     row.hole ? b.AddHole(row.pts) : b.AddContour(row.pts);
+    EXPECT_STREQ(KVLastError(), "");
     EXPECT_EQ(KVSDGetRejectReason(b.h()), row.reason) << KVSDRejectText(row.reason);
     EXPECT_EQ(b.FaceCount(), before + (row.reason == KV_REJECT_NONE ? 1 : 0));
   }
