@@ -3,6 +3,7 @@
 // default.
 #pragma once
 
+#include "geometry/StandardView.h"
 #include "hidden/HiddenBuffer.h"
 #include "vislin.h"
 
@@ -21,6 +22,10 @@ class TDLLHiddenbuffer : public TkvHiddenbuffer {
   TKVSDBreakProc Break = nullptr;
   TKVSDNotifyProc StartCompute = nullptr;
   TKVSDNotifyProc EndComputeProc = nullptr;
+  // The built-in view, used instead of the projection, distance and interpolation callbacks while
+  // UseView is set.
+  bool UseView = false;
+  TStandardView View;
   intptr_t UserData1 = 0;
   intptr_t UserData2 = 0;
 

@@ -296,6 +296,35 @@ VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Face
   });
 }
 
+VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  if (View == nullptr) {
+    b->UseView = false;
+    return 0;
+  }
+  auto in = [](const TXyz &p) { return kv::TXyz{p.x, p.y, p.z}; };
+  if (!b->View.Set(in(View->Direction), in(View->Up), in(View->Target), View->EyeDistance)) {
+    kv::SetLastError("Unusable view");
+    return -1;
+  }
+  b->UseView = true;
+  return 0;
+}
+
+VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
+  TBufferRef b = Lookup(Handle);
+  if (!b) return -1;
+  if (View != nullptr) {
+    auto out = [](const kv::TXyz &p) { return TXyz{p.x, p.y, p.z}; };
+    View->Direction = out(b->View.Direction());
+    View->Up = out(b->View.Up());
+    View->Target = out(b->View.Target());
+    View->EyeDistance = b->View.EyeDistance();
+  }
+  return b->UseView ? 1 : 0;
+}
+
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
   TBufferRef b = Lookup(Handle);
   if (!b) return -1;

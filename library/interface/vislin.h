@@ -223,6 +223,28 @@ VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer
  * may be NULL. -1 for an index out of range or an invalid handle. */
 VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Faces);
 
+/* ---- Built-in view --------------------------------------------------------------------------
+ * The standard views, computed by the library itself: no projection, distance or interpolation
+ * callback is called while a built-in view is set (the drawing callbacks still are). */
+
+typedef struct TKVSDView {
+  TXyz Direction;     /* the direction the viewer looks in (any length but 0) */
+  TXyz Up;            /* the direction shown upwards on the drawing plane (not along Direction) */
+  TXyz Target;        /* the point shown at the origin of the drawing plane */
+  double EyeDistance; /* 0: parallel projection; > 0: central projection from the eye this far from
+                         Target against Direction, sizes at Target's depth kept */
+} TKVSDView;
+
+/* Sets the built-in view (View NULL: back to the callbacks). The drawing plane's x axis is
+ * Up x (-Direction) made unit length, its y axis follows, right-handed. Recomputes nothing: call
+ * KVSDChanged. Returns 0, or -1 with nothing changed on an invalid handle or an unusable view (a zero
+ * or non-finite vector, Up along Direction, a negative or non-finite distance). */
+VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View);
+
+/* Copies the built-in view to *View (when not NULL) and returns 1 when one is set, 0 when the
+ * callbacks are in use; -1 on an invalid handle. */
+VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View);
+
 /* ---- Options ---------------------------------------------------------------------------------- */
 
 enum {

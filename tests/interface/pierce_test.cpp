@@ -65,19 +65,31 @@ void PrintTo(const PierceCase &row, std::ostream *os) {
 
 class Pierce : public ::testing::TestWithParam<PierceCase> {};
 
+// Each case runs with the caller's callbacks and with the library's built-in view of the same
+// projection (looking down the z axis, y up; the eye kEye out on z for the perspective cases).
 TEST_P(Pierce, VisibilityChangesWhereTheEdgePassesThroughTheFace) {
   const PierceCase &c = GetParam();
-  Probe probe;
-  Buffer b(&probe);
-  b.SetClockWise(false);
-  if (c.perspective) UsePerspective(b);
-  KVSDSetChanging(b.h(), -1);
-  b.AddContour(kF);
-  b.AddContour(c.p);
-  KVSDSetChanging(b.h(), 0);
-  ASSERT_EQ(b.FaceCount(), 2);
-  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 0), c.fMask, 1e-9));
-  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), c.mask, 1e-9));
+  for (bool builtIn : {false, true}) {
+    Probe probe;
+    Buffer b(&probe);
+    b.SetClockWise(false);
+    if (c.perspective) UsePerspective(b);
+    if (builtIn) {
+      const TKVSDView view{P3(0, 0, -1), P3(0, 1, 0), P3(0, 0, 0), c.perspective ? kEye : 0};
+      ASSERT_EQ(KVSDSetView(b.h(), &view), 0);
+    }
+    KVSDSetChanging(b.h(), -1);
+    b.AddContour(kF);
+    b.AddContour(c.p);
+    KVSDSetChanging(b.h(), 0);
+    ASSERT_EQ(b.FaceCount(), 2);
+    EXPECT_TRUE(MaskNear(MaskOf(b.h(), 0), c.fMask, 1e-9)) << (builtIn ? "built-in view" : "callbacks");
+    EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), c.mask, 1e-9)) << (builtIn ? "built-in view" : "callbacks");
+    if (builtIn) {
+      EXPECT_EQ(probe.projections, 0);
+      EXPECT_EQ(probe.distances, 0);
+    }
+  }
 }
 
 // P inside F's projection: edge 0 (z = -1) lies behind F, edge 2 (z = 1) in front; edges 1 and 3 pass

@@ -196,6 +196,72 @@ TEST(Units, RandomScenesKeepTheirMasksWhenScaledMovedAndTurned) {
   RecordProperty("compared", compared);
 }
 
+// The built-in parallel view of the same frame gives the masks the callbacks give, without
+// calling them.
+TEST(BuiltInView, SameMasksAsTheCallbacksOfTheSameView) {
+  int compared = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SceneMaker g(seed * 77 + 5);
+    const TXyzBase view = g.Frame();
+    const bool clockwise = g.Chance(0.5);
+    const auto scene = g.Scene(60);
+    std::vector<std::vector<double>> masks[2];
+    for (int builtIn = 0; builtIn < 2; ++builtIn) {
+      Probe probe;
+      probe.view = view;
+      Buffer b(&probe);
+      b.SetClockWise(clockwise);
+      KVSDSetOption(b.h(), KV_OPTION_INTERSECTIONS, 1);
+      if (builtIn) {
+        const TKVSDView v{Scale(view.ZAxis, -1), view.YAxis, P3(0, 0, 0), 0};
+        ASSERT_EQ(KVSDSetView(b.h(), &v), 0);
+      }
+      KVSDSetChanging(b.h(), -1);
+      for (const auto &poly : scene) poly.hole ? b.AddHole(poly.pts) : b.AddContour(poly.pts);
+      KVSDSetChanging(b.h(), 0);
+      for (int32_t i = 0; i < b.FaceCount(); ++i) masks[builtIn].push_back(MaskOf(b.h(), i));
+      for (int32_t i = 0; i < KVSDGetLineCount(b.h()); ++i)
+        masks[builtIn].push_back(vislin_test::CopyOut(KVSDGetLineMask, b.h(), i));
+      if (builtIn) {
+        EXPECT_EQ(probe.projections, 0);
+        EXPECT_EQ(probe.distances, 0);
+      }
+    }
+    ASSERT_EQ(masks[0].size(), masks[1].size()) << "seed " << seed;
+    for (size_t i = 0; i < masks[0].size(); ++i, ++compared)
+      EXPECT_TRUE(MaskNear(masks[1][i], masks[0][i], 1e-7)) << "seed " << seed << ", mask " << i;
+  }
+  RecordProperty("compared", compared);
+}
+
+// A view is checked before it is taken; NULL goes back to the callbacks.
+TEST(BuiltInView, UnusableViewsAreRefused) {
+  Buffer b;
+  TKVSDView got{};
+  EXPECT_EQ(KVSDGetView(b.h(), &got), 0);
+  const double nan = std::nan("");
+  const TKVSDView bad[] = {
+      {P3(0, 0, 0), P3(0, 1, 0), P3(0, 0, 0), 0},    // no direction
+      {P3(0, 0, -1), P3(0, 0, 2), P3(0, 0, 0), 0},   // up along the direction
+      {P3(0, 0, -1), P3(0, 1, 0), P3(0, 0, 0), -1},  // eye behind the target
+      {P3(0, nan, -1), P3(0, 1, 0), P3(0, 0, 0), 0}, {P3(0, 0, -1), P3(0, 1, 0), P3(0, 0, INFINITY), 0},
+  };
+  for (const TKVSDView &v : bad) {
+    EXPECT_EQ(KVSDSetView(b.h(), &v), -1);
+    EXPECT_NE(std::string(KVLastError()), "");
+    EXPECT_EQ(KVSDGetView(b.h(), nullptr), 0);
+  }
+  const TKVSDView good{P3(1e-200, 0, -1e-200), P3(0, 1e300, 0), P3(5, 6, 7), 12};
+  ASSERT_EQ(KVSDSetView(b.h(), &good), 0);
+  ASSERT_EQ(KVSDGetView(b.h(), &got), 1);
+  EXPECT_EQ(got.EyeDistance, 12);
+  EXPECT_EQ(got.Target.z, 7);
+  EXPECT_EQ(KVSDSetView(b.h(), nullptr), 0);
+  EXPECT_EQ(KVSDGetView(b.h(), nullptr), 0);
+  EXPECT_EQ(KVSDSetView(987654, &good), -1);
+  EXPECT_EQ(KVSDGetView(987654, nullptr), -1);
+}
+
 // The reason of a rejection can be read after the add; acceptance goes by shape, not by size.
 TEST(Units, RejectReasonTellsWhy) {
   struct Row {
