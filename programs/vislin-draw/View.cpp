@@ -186,7 +186,13 @@ TView MakeView(const TOptions &options, const TScene &scene) {
 }
 
 void InstallViewCallbacks(int32_t handle, const TView &view) {
+  // The library's built-in view is this view: looking against the frame's z axis at the scene's
+  // centre (the engine's origin), y up, the eye (if any) eyeDistance out.
   gView = &view;
+  const TXyz z = view.frame.ZAxis, y = view.frame.YAxis;
+  const TKVSDView builtIn{TXyz{-z.x, -z.y, -z.z}, y, TXyz{0, 0, 0}, view.eyeDistance};
+  if (KVSDSetView(handle, &builtIn) == 0) return;
+  // A frame the library would not take (it takes every frame this tool makes) still gets drawn.
   TKVSDData d;
   _KVSDGetData(handle, &d);
   d.Projection = CbProject;
