@@ -232,6 +232,8 @@ class TkvHiddenbuffer {
     return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
   }
   const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
+  // The point of polygon i's working outline at position pos (taken modulo its edges).
+  TXY WorkPointAt(int32_t i, double pos) const;
   // Depth tolerance in caller units: a distance from a plane below it counts as zero.
   double DepthTolerance() const { return GeoTolerance / depthScale_; }
 

@@ -200,17 +200,19 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
   return PointOutsideFace(i, mid, lists, listCount);
 }
 
-bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists,
-                                       int32_t listCount) const {
-  const int32_t n = work_[static_cast<size_t>(i)].Count;
-  if (n < 2) return false;
-  const int32_t edges = n - 1;
+TXY TkvHiddenbuffer::WorkPointAt(int32_t i, double pos) const {
+  const int32_t edges = work_[static_cast<size_t>(i)].Count - 1;
   const int32_t k0 = FloorRound(pos);
   const double f = std::min(1.0, std::max(0.0, pos - k0));
   const int32_t k = IntMod(k0, edges);
   const TXY *p = WorkPoints(i);
-  const TXY &a = p[k], &b = p[k + 1];
-  const TXY q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+  return TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
+}
+
+bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists,
+                                       int32_t listCount) const {
+  if (work_[static_cast<size_t>(i)].Count < 2) return false;
+  const TXY q = WorkPointAt(i, pos);
   for (int32_t l = 0; l < listCount; ++l) {
     const TCrossList &list = lists[static_cast<size_t>(l)];
     bool inside = XYPointInPolygon(q, list.PolyB, list.CountB);
@@ -227,14 +229,9 @@ bool TkvHiddenbuffer::TrimOutlineRuns(int32_t i, int32_t face, double &from, dou
   const int32_t edges = n - 1;
   double span = to - from;
   if (span <= 0) span += edges;
-  const TXY *p = WorkPoints(i);
   auto pointAt = [&](double along) {
-    double pos = from + along;
-    if (pos >= edges) pos -= edges;
-    const int32_t k0 = FloorRound(pos);
-    const double f = std::min(1.0, std::max(0.0, pos - k0));
-    const int32_t k = IntMod(k0, edges);
-    return TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
+    const double pos = from + along;
+    return WorkPointAt(i, pos >= edges ? pos - edges : pos);
   };
   auto onOutline = [&](const TXY &q) {
     for (int32_t l = 0; l < listCount; ++l) {
