@@ -176,7 +176,7 @@ TRenderResult Render(const TScene &scene, const TView &view, const TOptions &opt
   const bool clockWise = ClockWiseFront(options, scene);
   TBuffer buffer;
   const int32_t h = buffer.handle();
-  InstallViewCallbacks(h, view);
+  InstallView(h, view);
   TKVSDData d;
   _KVSDGetData(h, &d);
   d.ClockWise = clockWise ? -1 : 0;

@@ -58,46 +58,6 @@ TXyzBase Turn(const TXyzBase &base, char axis, double radians) {
   return TransformBase(AxisRotationMatrix(index, radians), base);
 }
 
-// The view in use by the callbacks (the tool computes one drawing at a time).
-const TView *gView = nullptr;
-
-void CbProject(int32_t, const TXyz *p, TXY *q) {
-  *q = gView->Project(*p);
-}
-
-// Signed distance of p from the plane (q, n) along the line of sight through p: positive when p
-// lies between the viewer and the plane.
-double CbDistance(int32_t, const TXyz *p, const TXyz *q, const TXyz *n) {
-  const TView &v = *gView;
-  if (v.eyeDistance == 0) {
-    // Parallel: the line p + t * ZAxis meets the plane at t; a plane towards the viewer hides p.
-    double dn = Dot(v.frame.ZAxis, *n);
-    if (std::fabs(dn) < 1e-12) return 0;
-    return -Dot(Sub(*q, *p), *n) / dn;
-  }
-  // Perspective: the ray from the eye through p meets the plane at eye + t * (p - eye).
-  TXyz ray = Sub(*p, v.eye);
-  double dn = Dot(ray, *n);
-  double len = Length(ray);
-  if (std::fabs(dn) < 1e-12 * len) return 0;
-  double t = Dot(Sub(*q, v.eye), *n) / dn;
-  // A plane met behind the eye does not lie on the way to p.
-  return t > 0 ? (t - 1) * len : len;
-}
-
-// The 3D point of the edge a-b that projects to the fraction t of the projected edge: depth is
-// not linear along a projected edge, its reciprocal is.
-void CbInterpolate(int32_t, const TXyz *a, const TXyz *b, double t, TXyz *r) {
-  const TView &v = *gView;
-  double s = t;
-  if (v.eyeDistance != 0) {
-    double wa = v.DepthFromEye(*a), wb = v.DepthFromEye(*b);
-    double den = (1 - t) * wb + t * wa;
-    if (den > 0) s = t * wa / den;
-  }
-  *r = Add(*a, Scale(Sub(*b, *a), s));
-}
-
 }  // namespace
 
 TXyz TView::ToEngine(const TXyz &p) const {
@@ -185,20 +145,13 @@ TView MakeView(const TOptions &options, const TScene &scene) {
   return v;
 }
 
-void InstallViewCallbacks(int32_t handle, const TView &view) {
+void InstallView(int32_t handle, const TView &view) {
   // The library's built-in view is this view: looking against the frame's z axis at the scene's
   // centre (the engine's origin), y up, the eye (if any) eyeDistance out.
-  gView = &view;
   const TXyz z = view.frame.ZAxis, y = view.frame.YAxis;
   const TKVSDView builtIn{TXyz{-z.x, -z.y, -z.z}, y, TXyz{0, 0, 0}, view.eyeDistance};
-  if (KVSDSetView(handle, &builtIn) == 0) return;
-  // A frame the library would not take (it takes every frame this tool makes) still gets drawn.
-  TKVSDData d;
-  _KVSDGetData(handle, &d);
-  d.Projection = CbProject;
-  d.Distance = CbDistance;
-  d.Interpolate = CbInterpolate;
-  _KVSDSetData(handle, &d);
+  if (KVSDSetView(handle, &builtIn) != 0)
+    throw std::runtime_error(std::string("the engine refused the view: ") + KVLastError());
 }
 
 }  // namespace vd

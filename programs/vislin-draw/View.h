@@ -35,7 +35,8 @@ TView MakeView(const TOptions &options, const TScene &scene);
 // The frame of the options alone: default start view, turns about world axes, or a direction.
 TXyzBase ViewFrame(const TOptions &options);
 
-// The engine callbacks of a view; Install makes the view the one they use (one at a time).
-void InstallViewCallbacks(int32_t handle, const TView &view);
+// Hands the view to the engine of handle as its built-in view (no callbacks). Raises
+// std::runtime_error when the engine refuses it (it takes every view MakeView makes).
+void InstallView(int32_t handle, const TView &view);
 
 }  // namespace vd
