@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing vislin needs on Debian 12. Quiet and idempotent: packages
-# that are already installed are not touched.
+# Installs what building and testing vislin needs on Debian 12, and the packages given as arguments
+# (what a script needs beyond that). Quiet and idempotent: packages that are already installed are
+# not touched.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libx11-dev
   libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth
   libfltk1.3-dev
+  "$@"
 )
 
 missing=()

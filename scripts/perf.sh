@@ -6,7 +6,7 @@
 # (default 20000 80000 320000; 2000000 is the large case).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh time  # /usr/bin/time measures peak memory
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(20000 80000 320000)
 build=build/perf
