@@ -30,6 +30,9 @@ struct TMAskedArray {
   TMAskedArray &operator=(const TMAskedArray &) = delete;
 };
 
+// The most threads a computation takes.
+constexpr int32_t kMaxThreads = 256;
+
 // One stored polygon.
 struct THbufferItem {
   TGrowArray Points;        // 3D points, closed: the last equals the first
@@ -121,6 +124,8 @@ class TkvHiddenbuffer {
   const THbufferLine &Lines(int32_t i) const { return const_cast<TkvHiddenbuffer *>(this)->Lines(i); }
   // Whether a computation also finds the lines where two front faces pass through each other.
   bool FindIntersections = false;
+  // Threads of a computation: 1 computes on the calling thread, 0 one per processor core.
+  int32_t Threads = 1;
   // Destroys every polygon, from the last to the first. No event fires.
   virtual void Clear();
   // Opens (true) or closes (false) a batch; recomputes whenever the counter reaches 0.

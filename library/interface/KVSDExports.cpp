@@ -328,22 +328,35 @@ VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
   TBufferRef b = Lookup(Handle);
   if (!b) return -1;
-  if (Option != KV_OPTION_INTERSECTIONS) {
-    kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
-    return -1;
+  switch (Option) {
+    case KV_OPTION_INTERSECTIONS:
+      b->FindIntersections = Value != 0;
+      return 0;
+    case KV_OPTION_THREADS:
+      if (Value < 0 || Value > kv::kMaxThreads) {
+        kv::SetLastError("Thread count out of range (" + std::to_string(Value) + ")");
+        return -1;
+      }
+      b->Threads = Value;
+      return 0;
+    default:
+      kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
+      return -1;
   }
-  b->FindIntersections = Value != 0;
-  return 0;
 }
 
 VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option) {
   TBufferRef b = Lookup(Handle);
   if (!b) return -1;
-  if (Option != KV_OPTION_INTERSECTIONS) {
-    kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
-    return -1;
+  switch (Option) {
+    case KV_OPTION_INTERSECTIONS:
+      return b->FindIntersections ? 1 : 0;
+    case KV_OPTION_THREADS:
+      return b->Threads;
+    default:
+      kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
+      return -1;
   }
-  return b->FindIntersections ? 1 : 0;
 }
 
 VISLIN_API const char *KVLastError(void) {

@@ -251,14 +251,23 @@ enum {
   /* 1: every computation also finds the lines where two front faces pass through each other (the
    * part of the line common to both planes that lies inside both faces, holes respected) and keeps
    * them as lines. 0 (the default): it does not. */
-  KV_OPTION_INTERSECTIONS = 1
+  KV_OPTION_INTERSECTIONS = 1,
+  /* The number of threads a computation uses, 1 to 256; 0 asks for one per processor core. 1 (the
+   * default) computes on the calling thread in the documented order of callback calls. With more,
+   * the Projection, Distance and Interpolate callbacks are called from several threads at once
+   * (they must be safe for that; the built-in view is), while StartCompute, CheckBreak (as often as
+   * with one thread), EndCompute and the drawing callbacks stay on the calling thread. The masks
+   * are the same whatever the number of threads. */
+  KV_OPTION_THREADS = 2
 };
 
 /* Sets an option of the buffer to Value. Recomputes nothing: call KVSDChanged (or add in a batch)
- * to see the effect. Returns 0, or -1 on an invalid handle or an unknown option. */
+ * to see the effect. Returns 0, or -1 with nothing changed on an invalid handle, an unknown option
+ * or a value outside the option's range. */
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value);
 
-/* The value of an option, or -1 on an invalid handle or an unknown option. */
+/* The value of an option (KV_OPTION_THREADS: as set, 0 included), or -1 on an invalid handle or an
+ * unknown option. */
 VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option);
 
 /* ---- OpenGL buffer -------------------------------------------------------------------------
