@@ -160,9 +160,71 @@ void Run(benchmark::State &state, int kind, int extent, int32_t size, TWork work
   }
 }
 
+// Scenes seen through the built-in view, computed with a given number of threads.
+struct TViewScene {
+  const char *Name;
+  bench::Scene (*Make)(int32_t polygons);
+  TXyz Direction;
+};
+
+bench::Scene Spread(int32_t polygons) {
+  return bench::DetailScene(polygons, 400, false, 4242u);
+}
+bench::Scene Clustered(int32_t polygons) {
+  return bench::DetailScene(polygons, 400, true, 4242u);
+}
+bench::Scene Cubes(int32_t polygons) {
+  return bench::CubeGrid(polygons, 400);
+}
+
+// Detail spread over the scene or packed into one spot of it, seen from slightly off the front; a
+// grid of cubes seen along its diagonal, where many projected faces overlap.
+const TViewScene kViewScenes[] = {{"spread", Spread, {-0.2, -0.3, -1}},
+                                  {"clustered", Clustered, {-0.2, -0.3, -1}},
+                                  {"cubes-diagonal", Cubes, {-1, -1, -1}}};
+
+std::map<std::pair<int, int32_t>, int32_t> g_viewBuffers;
+
+void RunView(benchmark::State &state, int kind, int32_t size, int32_t threads) {
+  int32_t &h = g_viewBuffers[{kind, size}];
+  if (h == 0) {
+    h = KVSDCreate();
+    const TKVSDView view{kViewScenes[kind].Direction, {0, 1, 0}, {0, 0, 0}, 0};
+    KVSDSetView(h, &view);
+    TKVSDData data;
+    _KVSDGetData(h, &data);
+    data.CheckBreak = CheckBreak;
+    data.ClockWise = 0;
+    _KVSDSetData(h, &data);
+    KVSDSetChanging(h, -1);
+    for (const bench::Polygon &p : kViewScenes[kind].Make(size))
+      KVSDAddContour(h, static_cast<int32_t>(p.size()), p.data());
+  }
+  KVSDSetOption(h, KV_OPTION_THREADS, threads);
+  g_breaks = 0;
+  for (auto _ : state) KVSDChanged(h);
+  const double polygons = FaceCount(h);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["polygons"] = polygons;
+  state.counters["pairs"] = (static_cast<double>(g_breaks) / iterations) - polygons;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Views/<scene>/<polygons>/threads:<n>
+  for (int kind = 0; kind < static_cast<int>(std::size(kViewScenes)); ++kind) {
+    for (int32_t size : {24576, 25000, 50000, 100000}) {
+      if ((kind == 2) != (size == 24576)) continue;  // 4,096 cubes; the detail scenes at 25k to 100k
+      for (int32_t threads : {1, 2}) {
+        std::string name = std::string("Views/") + kViewScenes[kind].Name + "/" + std::to_string(size) +
+                           "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+          RunView(s, kind, size, threads);
+        })->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
   const std::pair<const char *, TWork> works[] = {{"ChangedDraw", TWork::Both},
                                                   {"Changed", TWork::Recompute},
                                                   {"Draw", TWork::Draw},
@@ -193,5 +255,6 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto &entry : g_buffers) KVSDFree(entry.second);
+  for (const auto &entry : g_viewBuffers) KVSDFree(entry.second);
   return 0;
 }

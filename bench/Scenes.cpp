@@ -128,6 +128,36 @@ Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed) {
   return scene;
 }
 
+Scene DetailScene(int32_t polygons, double halfSize, bool clustered, uint32_t seed) {
+  constexpr int32_t kSpanning = 20;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  Scene scene;
+  scene.reserve(static_cast<size_t>(std::max(polygons, kSpanning)));
+  // The spanning quads: each a little tilted, in the back half of the box, wound counter-clockwise
+  // seen from +z.
+  for (int32_t q = 0; q < kSpanning; ++q) {
+    const double z = -halfSize * (0.5 + 0.45 * q / kSpanning);
+    const double tx = 0.05 * unit(rng), ty = 0.05 * unit(rng);
+    Polygon quad;
+    for (const auto &c : {std::pair<double, double>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+      quad.push_back(
+          TXyz{c.first * halfSize, c.second * halfSize, z + halfSize * 0.4 * (tx * c.first + ty * c.second)});
+    scene.push_back(quad);
+  }
+  // The small quads, made in a box of half size 1, flattened in depth and scaled uniformly into
+  // their region in front, so that both scenes look alike at their own scale.
+  const double width = clustered ? halfSize * 1e-3 : halfSize;
+  const TXyz centre =
+      clustered ? TXyz{0.3 * halfSize, -0.2 * halfSize, 0.3 * halfSize} : TXyz{0, 0, 0.3 * halfSize};
+  for (Polygon quad : RandomQuads(std::max(0, polygons - kSpanning), 1.0, seed + 1)) {
+    for (TXyz &p : quad)
+      p = TXyz{centre.x + p.x * width, centre.y + p.y * width, centre.z + 0.3 * p.z * width};
+    scene.push_back(quad);
+  }
+  return scene;
+}
+
 Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);

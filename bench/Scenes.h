@@ -30,4 +30,10 @@ Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed);
 // scene of parts that overlap, with many intersection lines.
 Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed);
 
+// Detail in one place or spread out: 20 quads that span the scene, staggered in depth at its back,
+// and polygons - 20 small random quads in front of them. Spread, the small quads fill the scene's
+// width; clustered, they fill 0.1 % of it, shrunk with it, so that both scenes have about the same
+// pairs of overlapping boxes.
+Scene DetailScene(int32_t polygons, double halfSize, bool clustered, uint32_t seed);
+
 }  // namespace bench

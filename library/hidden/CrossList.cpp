@@ -179,8 +179,17 @@ double EdgeMargin(const TXY &a0, const TXY &a1) {
   return 1e-4 + GeoTolerance * (dx + dy) + 2 * GeoTolerance / std::sqrt(dx * dx + dy * dy);
 }
 
+void EdgeMargins(const TXY *p, int32_t count, double *margins) {
+  for (int32_t k = 0; k < count; ++k) {
+    const TXY &a0 = p[k], &a1 = p[k + 1 < count ? k + 1 : 0];
+    margins[k] = XYEqual(a0, a1) ? -1 : EdgeMargin(a0, a1);
+  }
+}
+
 void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
-                       int32_t otherIndex) {
+                       int32_t otherIndex, const double *marginsA, const double *marginsB) {
+  MarginsA = marginsA;
+  MarginsB = marginsB;
   Inside = false;
   OtherIndex = otherIndex;
   PolyA = a;
@@ -230,25 +239,38 @@ void TCrossList::ComputeCrossings() {
   SignA = areaA > GeoTolerance ? 1 : -1;
   SignB = areaB > GeoTolerance ? 1 : -1;
   if (nA < 2 || nB < 2) return;
+  // Edges whose ends are one point meet nothing (XYLineIntersection turns them down) and are
+  // skipped; the others are tested against a box widened by both edges' margins.
+  const double *marginsA = MarginsA, *marginsB = MarginsB;
+  if (marginsA == nullptr || marginsB == nullptr) {
+    ownMargins_.resize(static_cast<size_t>(nA + nB));
+    if (marginsA == nullptr) {
+      EdgeMargins(A, nA, ownMargins_.data());
+      marginsA = ownMargins_.data();
+    }
+    if (marginsB == nullptr) {
+      EdgeMargins(B, nB, ownMargins_.data() + nA);
+      marginsB = ownMargins_.data() + nA;
+    }
+  }
 
   for (int32_t k = 0; k < nB; ++k) {
+    const double mB = marginsB[k];
+    if (mB < 0) continue;
     int32_t k1 = k + 1 < nB ? k + 1 : 0;
     const TXY &b0 = B[k], &b1 = B[k1];
     // B's edge box, widened by both edges' margins; A's edges outside it cannot meet this edge.
-    const double mB = EdgeMargin(b0, b1);
     const double bMinX = std::min(b0.x, b1.x) - mB, bMaxX = std::max(b0.x, b1.x) + mB;
     const double bMinY = std::min(b0.y, b1.y) - mB, bMaxY = std::max(b0.y, b1.y) + mB;
     const TXY *b2 = nullptr;
     for (int32_t m = 0; m < nA; ++m) {
+      const double mA = marginsA[m];
+      if (mA < 0) continue;
       int32_t m1 = m + 1 < nA ? m + 1 : 0;
       const TXY &a0 = A[m], &a1 = A[m1];
-      if (std::max(a0.x, a1.x) < bMinX || std::min(a0.x, a1.x) > bMaxX || std::max(a0.y, a1.y) < bMinY ||
-          std::min(a0.y, a1.y) > bMaxY) {
-        const double mA = EdgeMargin(a0, a1);
-        if (std::max(a0.x, a1.x) + mA < bMinX || std::min(a0.x, a1.x) - mA > bMaxX ||
-            std::max(a0.y, a1.y) + mA < bMinY || std::min(a0.y, a1.y) - mA > bMaxY)
-          continue;
-      }
+      if (std::max(a0.x, a1.x) + mA < bMinX || std::min(a0.x, a1.x) - mA > bMaxX ||
+          std::max(a0.y, a1.y) + mA < bMinY || std::min(a0.y, a1.y) - mA > bMaxY)
+        continue;
       if (!b2) b2 = &B[NextDistinct(B, nB, k1)];
       const TXY &a2 = A[NextDistinct(A, nA, m1)];
       bool second = false;

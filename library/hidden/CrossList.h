@@ -24,9 +24,10 @@ struct TCross {
 class TCrossList {
  public:
   // Sets the polygons (closed point sequences, not owned), their doubled signed areas and the
-  // buffer index of B.
+  // buffer index of B; and, when the caller has them, the polygons' edge margins (EdgeMargins,
+  // not owned), which otherwise are worked out as needed.
   void Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
-             int32_t otherIndex);
+             int32_t otherIndex, const double *marginsA = nullptr, const double *marginsB = nullptr);
   // Fills the list; see the rules in CrossList.cpp.
   void ComputeCrossings();
   // Sorted insertion by position along A, with the tie rule for crossings at one point of A.
@@ -45,7 +46,12 @@ class TCrossList {
   double AreaB = 0;
   int32_t SignA = 1;  // +1 when A's signed area is above tolerance, else -1
   int32_t SignB = 1;
+  const double *MarginsA = nullptr;  // per edge, as EdgeMargins gives them; null when not known
+  const double *MarginsB = nullptr;
   std::vector<TCross> Crosses;
+
+ private:
+  std::vector<double> ownMargins_;  // worked out here when the caller has none
 };
 
 // Classifies the meeting of edge a0->a1 with edge b0->b1; a2 and b2 are the first points after a1
@@ -59,6 +65,11 @@ bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, co
 // taken as one when their cross product is below 1e-5) all stay within this margin. Edges whose
 // boxes, widened by their margins, do not overlap cannot meet.
 double EdgeMargin(const TXY &a0, const TXY &a1);
+
+// The margin of every edge k (from point k to point k + 1, the last to the first) of a polygon of
+// count points: EdgeMargin, or -1 for an edge whose ends are the same point within tolerance,
+// which meets nothing.
+void EdgeMargins(const TXY *p, int32_t count, double *margins);
 
 // Points farther than this from an outline lie clearly on one side of it.
 constexpr double kOutlineMargin = 1e-4;

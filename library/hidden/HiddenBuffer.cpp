@@ -178,6 +178,7 @@ void TkvHiddenbuffer::BuildWorkScene() {
   for (const auto &item : items_) total += static_cast<size_t>(item->Mask.Points2D.Count);
   work_.resize(items_.size());
   workPoints_.resize(total);
+  workMargins_.resize(total);
   int32_t first = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     THbufferItem &item = *items_[i];
@@ -206,12 +207,14 @@ void TkvHiddenbuffer::BuildWorkScene() {
       continue;
     }
     // The tight box widened by the largest edge margin, never beyond the padded box.
+    double *margins = workMargins_.data() + w.First;
+    EdgeMargins(p, n, margins);
     double margin = 0;
     TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
     for (int32_t k = 0; k < n; ++k) {
       tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
       tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
-      margin = std::max(margin, EdgeMargin(p[k], p[k + 1 < n ? k + 1 : 0]));
+      margin = std::max(margin, margins[k]);
     }
     w.ReachBox = {{std::max(tight.Min.x - margin, w.Box.Min.x), std::max(tight.Min.y - margin, w.Box.Min.y)},
                   {std::min(tight.Max.x + margin, w.Box.Max.x), std::min(tight.Max.y + margin, w.Box.Max.y)}};

@@ -12,10 +12,12 @@
 #include "geometry/GrowArray.h"
 #include "geometry/XY.h"
 #include "geometry/Xyz.h"
+#include "hidden/BoxTree.h"
 #include "hidden/CrossList.h"
-#include "hidden/FaceGrid.h"
+#include "hidden/FaceIntersection.h"
 #include "hidden/Mask.h"
 #include "hidden/PolygonCheck.h"
+#include "hidden/WorkCrew.h"
 #include "hidden/WorkScale.h"
 
 namespace kv {
@@ -154,11 +156,16 @@ class TkvHiddenbuffer {
   bool IsFront(int32_t i) const;
 
  private:
+  // A point along a stretch: its offset from the stretch's start (in positions), its 3D point and
+  // its signed distance from a plane.
+  struct TPierceSample {
+    double Along;
+    TXyz Point;
+    double Distance;
+  };
   bool AddPolygon(const TXyz *points, int32_t count, bool hole);
   // Raises "Buffer is busy" during a computation or a drawing.
   void CheckNotBusy() const;
-  // Hidden stretches of polygon i against one occluding face, merged into i's mask.
-  void BuildMask(int32_t i, int32_t face, std::vector<TCrossList> &lists, int32_t listCount);
   // Whether the stretch of polygon i between two crossings lies behind the occluder.
   bool DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2);
   // Whether the stretch of polygon i from position from to position to (wrapping through 0) lies
@@ -190,33 +197,72 @@ class TkvHiddenbuffer {
   // position 0 if need be; from == to is the whole outline) where its outline passes through the
   // plane of polygon j: empty when it stays on one side. Found in 3D, placed by projecting the
   // point where the edge meets the plane. The positions come in the order of the stretch.
-  void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out);
+  void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
+                       std::vector<TPierceSample> &samples);
   // Whether polygon i has points clearly on both sides of the plane of polygon j.
   bool Straddles(int32_t i, int32_t j) const;
   // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
   // lie inside the face's projected area (the polygons of lists) and behind the plane of polygon j,
   // the stretch being cut at the positions cuts.
   void HidePieces(int32_t i, int32_t j, double from, double to, const std::vector<double> &cuts,
-                  const std::vector<TCrossList> &lists, int32_t listCount, TMask &t);
-  // The faces of a computation: each polygon's face, the front faces and a grid over their boxes.
+                  const std::vector<TCrossList> &lists, int32_t listCount, TMask &t,
+                  std::vector<double> &bounds);
+  // The faces of a computation: each polygon's face, the front faces and a tree over their boxes.
   struct TFaceLayout {
     std::vector<int32_t> FaceOf;   // index of the polygon's face (its contour)
     std::vector<int32_t> FaceEnd;  // one past the last polygon of the polygon's face
     std::vector<TXYBox> Boxes;     // per face (at its contour's index): the box for pruning
     std::vector<int32_t> FrontFaces;
-    TFaceGrid Grid;
+    TBoxTree Tree;
   };
+  // What one thread of a computation works with: scratch space that keeps its capacity from one
+  // work unit to the next, and where its break checks go.
+  struct TComputeThread {
+    std::vector<TCrossList> Lists;       // crossings of the polygon at hand with each polygon of a face
+    std::vector<int32_t> Candidates;     // faces whose boxes overlap the one at hand
+    std::vector<TSortedCross> Sorted;    // the crossings of a face in order along the polygon
+    std::vector<double> Cuts;            // pierce positions of the stretch at hand
+    std::vector<double> Bounds;          // the pieces between them
+    std::vector<TPierceSample> Samples;  // points along a stretch and their sides of a plane
+    TMask Stretches{1.0};                // what one face hides of the polygon at hand
+    TMask Merged;                        // a mask being united
+    std::vector<TXY> LineWork;           // the line at hand in working units
+    std::vector<std::pair<double, double>> Hidden;  // intervals of the line at hand that faces hide
+    std::vector<TRing> RingsF, RingsG;              // the outlines of two faces that may meet
+    std::vector<TSegment3> Segments;                // where they meet
+    // Break checks: on one thread straight to the buffer's CheckBreak; on several counted in Due
+    // for the crew, which then stops the thread through Control.
+    TkvHiddenbuffer *Buffer = nullptr;
+    TCrewControl *Control = nullptr;
+    int64_t Due = 0;
+    bool Stop();
+    // Hands the counted checks to the crew.
+    void ReportDue();
+  };
+  // Masks polygon i against every overlapping front face other than its own; false when a break
+  // request stopped it.
+  bool MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeThread &ct);
+  // Hidden stretches of polygon i against one occluding face, whose polygons' crossings with i are
+  // in ct.Lists[0 .. listCount), merged into i's mask.
+  void BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount);
   void LayOutFaces(TFaceLayout &faces);
+  // The threads a computation of count work units takes (see Threads).
+  int32_t ThreadsFor(int32_t count, int32_t chunk) const;
+  // Runs unit(k, ct) for k in [0, count): on the calling thread in order when one thread is to do
+  // it, otherwise on a crew of threads, each with its own TComputeThread. unit returns false to
+  // stop; so does a break request. Returns false when stopped.
+  bool ForEachUnit(int32_t count, int32_t chunk,
+                   const std::function<bool(int32_t k, TComputeThread &ct)> &unit);
   // Masks every polygon against every overlapping front face other than its own; false when a
   // break request stopped it.
-  bool MaskPolygons(TFaceLayout &faces);
-  // Lines where the front faces pass through each other, found among the pairs the grid yields.
-  void FindIntersectionLines(TFaceLayout &faces);
-  // Adds to hidden the intervals of line l that the face of polygons face .. faceEnd - 1 hides.
-  void HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd,
-                          std::vector<std::pair<double, double>> &hidden);
+  bool MaskPolygons(const TFaceLayout &faces);
+  // Lines where the front faces pass through each other, found among the pairs the tree yields.
+  void FindIntersectionLines(const TFaceLayout &faces);
+  // Adds to ct.Hidden the intervals of line l (in working units in ct.LineWork) that the face of
+  // polygons face .. faceEnd - 1 hides.
+  void HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct);
   // Masks every line against every front face whose box meets the line's; false when stopped.
-  bool MaskLines(TFaceLayout &faces);
+  bool MaskLines(const TFaceLayout &faces);
 
   // A polygon's projected outline in working units, valid during a computation.
   struct TWorkPolygon {
@@ -237,24 +283,26 @@ class TkvHiddenbuffer {
     return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
   }
   const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
+  // The edge margins of polygon i's working outline (see EdgeMargins), edge for point.
+  const double *WorkMargins(int32_t i) const {
+    return workMargins_.data() + work_[static_cast<size_t>(i)].First;
+  }
   // The point of polygon i's working outline at position pos (taken modulo its edges).
   TXY WorkPointAt(int32_t i, double pos) const;
   // Depth tolerance in caller units: a distance from a plane below it counts as zero.
   double DepthTolerance() const { return GeoTolerance / depthScale_; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
-  std::vector<TSortedCross> sorted_;  // BuildMask's working sequence, kept to avoid reallocation
   std::vector<TWorkPolygon> work_;
   std::vector<TXY> workPoints_;
+  std::vector<double> workMargins_;
   double depthScale_ = 1;  // distances in caller units times this are in working units
   TExtent3 extent3_;       // of every stored polygon point
   TExtent3 lineExtent3_;   // of every point of the caller's lines
   TWorkFrame frame_;       // projected points to working units, for the current computation
   std::vector<THbufferLine> lines_;
   std::vector<THbufferLine> intersections_;
-  std::vector<double> cuts_;   // pierce positions of the stretch at hand
-  std::vector<TXY> lineWork_;  // the line at hand in working units
-  TExtent2 extent2_;           // of every projected point of the current computation
+  TExtent2 extent2_;  // of every projected point of the current computation
   TRejectReason lastReject_ = TRejectReason::kNone;
 };
 

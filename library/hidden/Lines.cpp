@@ -11,6 +11,10 @@
 namespace kv {
 namespace {
 
+// Faces and lines a thread of a computation takes at a time.
+constexpr int32_t kFacesPerUnit = 16;
+constexpr int32_t kLinesPerUnit = 16;
+
 double Cross2(const TXY &a, const TXY &b) {
   return a.x * b.y - a.y * b.x;
 }
@@ -42,11 +46,8 @@ void IntervalsToMask(std::vector<std::pair<double, double>> &hidden, int32_t n, 
 
 }  // namespace
 
-void TkvHiddenbuffer::FindIntersectionLines(TFaceLayout &faces) {
+void TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
   const double tol = DepthTolerance();
-  std::vector<int32_t> candidates;
-  std::vector<TRing> ringsF, ringsG;
-  std::vector<TSegment3> segments;
   auto ringsOf = [&](int32_t face, std::vector<TRing> &rings) {
     rings.clear();
     for (int32_t p = face; p < faces.FaceEnd[static_cast<size_t>(face)]; ++p) {
@@ -56,59 +57,67 @@ void TkvHiddenbuffer::FindIntersectionLines(TFaceLayout &faces) {
     const TWorkPolygon &c = work_[static_cast<size_t>(face)];
     return TFaceRings{rings.data(), static_cast<int32_t>(rings.size()), c.PlanePoint, c.PlaneNormal};
   };
-  for (int32_t f : faces.FrontFaces) {
-    faces.Grid.Query(faces.Boxes[static_cast<size_t>(f)], candidates);
-    const TFaceRings ff = ringsOf(f, ringsF);
-    for (int32_t g : candidates) {
+  // The lines of each front face with the faces after it, gathered per face and joined in the
+  // order of the faces, so that the lines are numbered alike whatever the threads.
+  const int32_t count = static_cast<int32_t>(faces.FrontFaces.size());
+  std::vector<std::vector<THbufferLine>> found(static_cast<size_t>(count));
+  ForEachUnit(count, kFacesPerUnit, [&](int32_t k, TComputeThread &ct) {
+    const int32_t f = faces.FrontFaces[static_cast<size_t>(k)];
+    faces.Tree.Query(faces.Boxes[static_cast<size_t>(f)], ct.Candidates);
+    const TFaceRings ff = ringsOf(f, ct.RingsF);
+    for (int32_t g : ct.Candidates) {
       if (g <= f) continue;
-      segments.clear();
-      FaceIntersection(ff, ringsOf(g, ringsG), tol, segments);
-      for (const TSegment3 &s : segments) {
+      ct.Segments.clear();
+      FaceIntersection(ff, ringsOf(g, ct.RingsG), tol, ct.Segments);
+      for (const TSegment3 &s : ct.Segments) {
         THbufferLine line;
         line.Points = {s.A, s.B};
         line.Points2D = {ProjectPoint(s.A), ProjectPoint(s.B)};
         line.Faces[0] = f;
         line.Faces[1] = g;
-        intersections_.push_back(std::move(line));
+        found[static_cast<size_t>(k)].push_back(std::move(line));
       }
     }
-  }
+    return true;
+  });
+  size_t total = 0;
+  for (const auto &lines : found) total += lines.size();
+  intersections_.reserve(total);
+  for (auto &lines : found)
+    for (THbufferLine &line : lines) intersections_.push_back(std::move(line));
 }
 
-bool TkvHiddenbuffer::MaskLines(TFaceLayout &faces) {
-  std::vector<int32_t> candidates;
-  std::vector<std::pair<double, double>> hidden;
-  for (int32_t l = 0; l < LineCount(); ++l) {
+bool TkvHiddenbuffer::MaskLines(const TFaceLayout &faces) {
+  return ForEachUnit(LineCount(), kLinesPerUnit, [&](int32_t l, TComputeThread &ct) {
     THbufferLine &line = Lines(l);
     const int32_t n = static_cast<int32_t>(line.Points2D.size());
     line.Mask.assign(1, 1.0);
-    if (n < 2 || n != static_cast<int32_t>(line.Points.size())) continue;
-    lineWork_.resize(static_cast<size_t>(n));
+    if (n < 2 || n != static_cast<int32_t>(line.Points.size())) return true;
+    ct.LineWork.resize(static_cast<size_t>(n));
     TXYBox box{{1e10, 1e10}, {-1e10, -1e10}};
     for (int32_t k = 0; k < n; ++k) {
-      lineWork_[static_cast<size_t>(k)] = frame_.ToWork(line.Points2D[static_cast<size_t>(k)]);
-      BoxExtend(box, lineWork_[static_cast<size_t>(k)]);
+      ct.LineWork[static_cast<size_t>(k)] = frame_.ToWork(line.Points2D[static_cast<size_t>(k)]);
+      BoxExtend(box, ct.LineWork[static_cast<size_t>(k)]);
     }
-    hidden.clear();
-    faces.Grid.Query(box, candidates);
-    for (int32_t f : candidates) {
+    ct.Hidden.clear();
+    faces.Tree.Query(box, ct.Candidates);
+    for (int32_t f : ct.Candidates) {
       if (f == line.Faces[0] || f == line.Faces[1]) continue;  // a line on a face is not hidden by it
-      HideLineBehindFace(l, f, faces.FaceEnd[static_cast<size_t>(f)], hidden);
+      HideLineBehindFace(l, f, faces.FaceEnd[static_cast<size_t>(f)], ct);
     }
-    IntervalsToMask(hidden, n, line.Mask);
-    if (CheckBreak()) return false;
-  }
-  return true;
+    IntervalsToMask(ct.Hidden, n, line.Mask);
+    return !ct.Stop();
+  });
 }
 
-void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd,
-                                         std::vector<std::pair<double, double>> &hidden) {
+void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct) {
   const THbufferLine &line = Lines(l);
-  const TXY *w = lineWork_.data();
-  const int32_t n = static_cast<int32_t>(lineWork_.size());
+  const TXY *w = ct.LineWork.data();
+  const int32_t n = static_cast<int32_t>(ct.LineWork.size());
+  std::vector<std::pair<double, double>> &hidden = ct.Hidden;
   const TWorkPolygon &contour = work_[static_cast<size_t>(face)];
   const double eps = DepthTolerance();
-  std::vector<double> &cuts = cuts_;
+  std::vector<double> &cuts = ct.Cuts;
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TXY &a = w[k], &b = w[k + 1];
     const TXYBox &fb = contour.Box;

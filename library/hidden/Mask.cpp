@@ -31,12 +31,14 @@ void HandleToggle(double x, bool byTolerance, int &level, TMask &r) {
   if ((level == 2 && positive) || (level == 1 && negative)) r.push_back(x);
 }
 
-// Removes pairs of neighbouring toggles at the same position (within tolerance): such a pair is a
-// stretch of no length, which would leave the positions handed out not strictly increasing.
-void DropEmptyStretches(TMask &r) {
-  size_t w = 0;
-  for (double x : r) {
-    if (w > 0 && FloatEqual(std::fabs(r[w - 1]), std::fabs(x)) && (r[w - 1] < 0) != (x < 0)) {
+// Removes pairs of neighbouring toggles at the same position (within tolerance) from r[from ..]:
+// such a pair is a stretch of no length, which would leave the positions handed out not strictly
+// increasing.
+void DropEmptyStretches(TMask &r, size_t from) {
+  size_t w = from;
+  for (size_t k = from; k < r.size(); ++k) {
+    const double x = r[k];
+    if (w > from && FloatEqual(std::fabs(r[w - 1]), std::fabs(x)) && (r[w - 1] < 0) != (x < 0)) {
       --w;
     } else {
       r[w++] = x;
@@ -46,15 +48,18 @@ void DropEmptyStretches(TMask &r) {
 }
 }  // namespace
 
-void MergeMask(TMask &m, const TMask &t) {
+void MergeMask(TMask &m, const TMask &t, TMask &work) {
   if (t.size() <= 1) {
     if (!t.empty() && t[0] == -1.0) m.assign(1, -1.0);
     return;
   }
   if (m.empty()) m.assign(1, 1.0);
   int level = (std::lround(m[0]) > 0 ? 1 : 0) + (std::lround(t[0]) > 0 ? 1 : 0);
-  TMask r;
+  // The union's toggles go to r[1 ..]; r[0] is its start state, set at the end.
+  TMask &r = work;
+  r.clear();
   r.reserve(m.size() + t.size());
+  r.push_back(0);
   size_t mi = 1;
   for (size_t ti = 1; ti < t.size(); ++ti) {
     double x = t[ti];
@@ -62,15 +67,13 @@ void MergeMask(TMask &m, const TMask &t) {
     HandleToggle(x, true, level, r);
   }
   while (mi < m.size()) HandleToggle(m[mi++], false, level, r);
-  DropEmptyStretches(r);
-  double start;
-  if (!r.empty()) {
-    start = r.back() < 0 ? -1.0 : 1.0;
+  DropEmptyStretches(r, 1);
+  if (r.size() > 1) {
+    r[0] = r.back() < 0 ? -1.0 : 1.0;
   } else {
-    start = (t[0] == -1.0 || m[0] == -1.0) ? -1.0 : 1.0;
+    r[0] = (t[0] == -1.0 || m[0] == -1.0) ? -1.0 : 1.0;
   }
-  r.insert(r.begin(), start);
-  m.swap(r);
+  m.assign(r.begin(), r.end());
   // The toggles of the union run in increasing order of position (ties within tolerance aside).
   for (size_t k = 2; k < m.size(); ++k) assert(std::fabs(m[k]) > std::fabs(m[k - 1]) - GeoTolerance);
 }

@@ -20,7 +20,12 @@ void InsertToggle(TMask &t, double v);
 void InsertStretch(TMask &t, double from, double to, int32_t edges);
 // Sets entry 0 from the last toggle: visible at 0 when the last toggle ends a hidden stretch.
 void SetStartState(TMask &t);
-// Unites the hidden stretches of t into m.
-void MergeMask(TMask &m, const TMask &t);
+// Unites the hidden stretches of t into m. work is scratch space, kept by the caller so that its
+// capacity serves the next call; m itself grows only as far as the union needs.
+void MergeMask(TMask &m, const TMask &t, TMask &work);
+inline void MergeMask(TMask &m, const TMask &t) {
+  TMask work;
+  MergeMask(m, t, work);
+}
 
 }  // namespace kv

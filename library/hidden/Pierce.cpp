@@ -7,17 +7,6 @@
 #include "hidden/HiddenBuffer.h"
 
 namespace kv {
-namespace {
-
-// A point along the stretch: its offset from the stretch's start (in positions), its 3D point and
-// its signed distance from the plane.
-struct TSample {
-  double Along;
-  TXyz Point;
-  double Distance;
-};
-
-}  // namespace
 
 bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
   const TWorkPolygon &w = work_[static_cast<size_t>(i)];
@@ -32,8 +21,8 @@ bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
   return above && below;
 }
 
-void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to,
-                                      std::vector<double> &out) {
+void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
+                                      std::vector<TPierceSample> &samples) {
   out.clear();
   const TWorkPolygon &w = work_[static_cast<size_t>(i)];
   const int32_t edges = w.Count3D - 1;
@@ -69,26 +58,26 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   if (!(above && below)) return;
 
   // The stretch's start, the vertices inside it, its end.
-  std::vector<TSample> samples;
+  samples.clear();
   TXyz start = pointAt(from);
-  samples.push_back(TSample{0, start, distance(start)});
+  samples.push_back(TPierceSample{0, start, distance(start)});
   for (int32_t k = FloorRound(from) + 1;; ++k) {
     const double along = k - from;
     if (!(along < span - 1e-12)) break;
     const TXyz &p = pts[IntMod(k, edges)];
-    samples.push_back(TSample{along, p, distance(p)});
+    samples.push_back(TPierceSample{along, p, distance(p)});
   }
   TXyz end = pointAt(from + span);
-  samples.push_back(TSample{span, end, distance(end)});
+  samples.push_back(TPierceSample{span, end, distance(end)});
 
   // Cuts where the side changes: between two neighbouring samples clearly on either side, at the
   // point where the edge meets the plane; through samples on the plane, at the first of those.
   int32_t last = -1;
   for (int32_t m = 0; m < static_cast<int32_t>(samples.size()); ++m) {
-    const TSample &s = samples[static_cast<size_t>(m)];
+    const TPierceSample &s = samples[static_cast<size_t>(m)];
     if (!(std::fabs(s.Distance) > eps)) continue;
     if (last >= 0 && (s.Distance > 0) != (samples[static_cast<size_t>(last)].Distance > 0)) {
-      const TSample &a = samples[static_cast<size_t>(last)];
+      const TPierceSample &a = samples[static_cast<size_t>(last)];
       double along = samples[static_cast<size_t>(last + 1)].Along;
       if (m == last + 1) {
         // The piece from a to s lies on one edge; place the 3D crossing on its projection.
@@ -112,14 +101,14 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
 
 void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
                                  const std::vector<double> &cuts, const std::vector<TCrossList> &lists,
-                                 int32_t listCount, TMask &t) {
+                                 int32_t listCount, TMask &t, std::vector<double> &bounds) {
   const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
   double span = to - from;
   if (span <= 0) span += edges;
   const bool whole = to == from;
   // A whole outline is walked from one of its cuts that is not position 0, so that no hidden
   // stretch starts exactly there (the mask could not tell its start from its end).
-  std::vector<double> bounds;
+  bounds.clear();
   if (whole && !cuts.empty()) {
     size_t first = 0;
     while (first + 1 < cuts.size() && FloatMod(from + cuts[first], edges) == 0) ++first;

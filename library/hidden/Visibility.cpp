@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "geometry/ContourOps.h"
-#include "hidden/FaceGrid.h"
+#include "hidden/BoxTree.h"
 #include "hidden/HiddenBuffer.h"
 
 namespace kv {
 namespace {
+
+// Polygons a thread of a computation takes at a time.
+constexpr int32_t kPolygonsPerUnit = 32;
 
 // Ends a computation also when an exception leaves it.
 class TComputeScope {
@@ -87,54 +90,107 @@ void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
   }
   for (int32_t i = 0; i < n; ++i)
     if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) faces.FrontFaces.push_back(i);
-  faces.Grid.Build(boxes, faces.FrontFaces);
+  faces.Tree.Build(boxes, faces.FrontFaces);
 }
 
-bool TkvHiddenbuffer::MaskPolygons(TFaceLayout &faces) {
-  std::vector<TCrossList> lists;
-  std::vector<int32_t> candidates;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const int32_t face = faces.FaceOf[static_cast<size_t>(i)];
-    if (CheckBreak()) return false;
-    if (!WorkFront(face)) {
-      Items(i).Mask.Mask.assign(1, -1.0);
-      continue;
-    }
-    const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
-    faces.Grid.Query(faces.Boxes[static_cast<size_t>(face)], candidates);
-    for (int32_t other : candidates) {
-      if (other == face) continue;
-      const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
-      int32_t listCount = 0;
-      for (int32_t j = other; j < end; ++j) {
-        if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
-        TCrossList &list = lists[static_cast<size_t>(listCount++)];
-        const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
-        list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j);
-        list.ComputeCrossings();
-        // The depth tests of these crossings read the occluder's 3D points: fetch them early.
-        if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
-        if (j + 1 == end) BuildMask(i, face, lists, listCount);
-        if (CheckBreak()) return false;
-      }
+bool TkvHiddenbuffer::TComputeThread::Stop() {
+  if (Control == nullptr) return Buffer->CheckBreak();
+  ++Due;
+  return Control->Stop.load(std::memory_order_relaxed);
+}
+
+void TkvHiddenbuffer::TComputeThread::ReportDue() {
+  if (Control == nullptr || Due == 0) return;
+  Control->Due.fetch_add(Due, std::memory_order_release);
+  Due = 0;
+}
+
+int32_t TkvHiddenbuffer::ThreadsFor(int32_t count, int32_t chunk) const {
+  return CrewSize(Threads, count, chunk);
+}
+
+bool TkvHiddenbuffer::ForEachUnit(int32_t count, int32_t chunk,
+                                  const std::function<bool(int32_t k, TComputeThread &ct)> &unit) {
+  const int32_t threads = ThreadsFor(count, chunk);
+  if (threads <= 1) {
+    TComputeThread ct;
+    ct.Buffer = this;
+    for (int32_t k = 0; k < count; ++k)
+      if (!unit(k, ct)) return false;
+    return true;
+  }
+  std::vector<TComputeThread> cts(static_cast<size_t>(threads));
+  return RunCrew(
+      threads, count, chunk,
+      [&](int32_t thread, int32_t first, int32_t last, TCrewControl &control) {
+        TComputeThread &ct = cts[static_cast<size_t>(thread)];
+        ct.Buffer = this;
+        ct.Control = &control;
+        for (int32_t k = first; k < last; ++k) {
+          const bool goOn = unit(k, ct);
+          ct.ReportDue();
+          if (!goOn) {
+            control.Stop = true;
+            return;
+          }
+        }
+      },
+      [this] { return CheckBreak(); });
+}
+
+bool TkvHiddenbuffer::MaskPolygons(const TFaceLayout &faces) {
+  return ForEachUnit(Count(), kPolygonsPerUnit,
+                     [&](int32_t i, TComputeThread &ct) { return MaskPolygon(i, faces, ct); });
+}
+
+bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeThread &ct) {
+  const int32_t face = faces.FaceOf[static_cast<size_t>(i)];
+  if (ct.Stop()) return false;
+  if (!WorkFront(face)) {
+    Items(i).Mask.Mask.assign(1, -1.0);
+    return true;
+  }
+  const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
+  std::vector<TCrossList> &lists = ct.Lists;
+  faces.Tree.Query(faces.Boxes[static_cast<size_t>(face)], ct.Candidates);
+  for (int32_t other : ct.Candidates) {
+    if (other == face) continue;
+    const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
+    int32_t listCount = 0;
+    for (int32_t j = other; j < end; ++j) {
+      if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
+      TCrossList &list = lists[static_cast<size_t>(listCount++)];
+      const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
+      list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j,
+                 WorkMargins(i), WorkMargins(j));
+      list.ComputeCrossings();
+      // The depth tests of these crossings read the occluder's 3D points: fetch them early.
+      if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
+      if (j + 1 == end) BuildMask(i, face, ct, listCount);
+      if (ct.Stop()) return false;
     }
   }
   return true;
 }
 
-void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList> &lists, int32_t listCount) {
+void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount) {
+  const std::vector<TCrossList> &lists = ct.Lists;
   // 1. All crossings of the face in one sequence ordered by PosA; equal positions keep their order.
-  std::vector<TSortedCross> &seq = sorted_;
+  // A single list is in that order already.
+  std::vector<TSortedCross> &seq = ct.Sorted;
   seq.clear();
   for (int32_t l = 0; l < listCount; ++l) {
     const TCrossList &list = lists[static_cast<size_t>(l)];
     for (const TCross &c : list.Crosses) {
-      auto at = std::find_if(seq.begin(), seq.end(),
-                             [&](const TSortedCross &s) { return s.Cross.PosA - c.PosA > GeoTolerance; });
+      auto at = l == 0 ? seq.end() : std::find_if(seq.begin(), seq.end(), [&](const TSortedCross &s) {
+        return s.Cross.PosA - c.PosA > GeoTolerance;
+      });
       seq.insert(at, TSortedCross{c, list.OtherIndex});
     }
   }
   TMask &mask = Items(i).Mask.Mask;
+  std::vector<double> &cuts = ct.Cuts;
+  TMask &t = ct.Stretches;
   // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
   const int32_t contour = lists[0].OtherIndex;
   // Only a polygon with points on both sides of the face's plane can pass through the face.
@@ -144,20 +200,20 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
     for (int32_t l = 1; l < listCount && inContour; ++l) inContour = !lists[static_cast<size_t>(l)].Inside;
     if (!inContour) return;
     // Where the outline passes through the face's plane, each piece is judged on its own.
-    cuts_.clear();
-    if (straddles) PiercePositions(i, contour, 0, 0, cuts_);
-    if (cuts_.empty()) {
-      if (DepthTestWhole(i, contour)) MergeMask(mask, TMask{-1.0});
+    cuts.clear();
+    if (straddles) PiercePositions(i, contour, 0, 0, cuts, ct.Samples);
+    if (cuts.empty()) {
+      if (DepthTestWhole(i, contour)) mask.assign(1, -1.0);
       return;
     }
-    TMask t{1.0};
-    HidePieces(i, contour, 0, 0, cuts_, lists, listCount, t);
+    t.assign(1, 1.0);
+    HidePieces(i, contour, 0, 0, cuts, lists, listCount, t, ct.Bounds);
     SetStartState(t);
-    MergeMask(mask, t);
+    MergeMask(mask, t, ct.Merged);
     return;
   }
   // 3.-5. Pair the crossings into stretches inside the face and test each stretch's depth.
-  TMask t{1.0};
+  t.assign(1, 1.0);
   const int32_t count = static_cast<int32_t>(seq.size());
   int32_t dirIn = ClockWise ? +1 : -1;
   for (int32_t k = seq[0].Cross.DirA == dirIn ? 0 : 1; k < count; k += 2) {
@@ -170,12 +226,12 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
     // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
     // stretch that runs outside the face; such a stretch is not hidden by it.
     double from = c1.Cross.PosA, to = c2.Cross.PosA;
-    cuts_.clear();
-    if (straddles) PiercePositions(i, contour, from, to, cuts_);
-    if (!cuts_.empty()) {
+    cuts.clear();
+    if (straddles) PiercePositions(i, contour, from, to, cuts, ct.Samples);
+    if (!cuts.empty()) {
       // The stretch passes through the face: each piece between pierce points on its own.
       if (!StretchOutsideFace(i, from, to, lists, listCount))
-        HidePieces(i, contour, from, to, cuts_, lists, listCount, t);
+        HidePieces(i, contour, from, to, cuts, lists, listCount, t, ct.Bounds);
     } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
                (!(c1.Cross.Along || c2.Cross.Along) ||
                 TrimOutlineRuns(i, face, from, to, lists, listCount))) {
@@ -184,7 +240,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, std::vector<TCrossList>
   }
   // 6. Unite with what earlier faces hid.
   SetStartState(t);
-  MergeMask(mask, t);
+  MergeMask(mask, t, ct.Merged);
 }
 
 bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,

@@ -93,6 +93,51 @@ struct DrawEvent {
   double x, y;
 };
 
+// Seeded random scenes in the unit cube: convex faces in random planes, some with a hole, faces
+// free to pass through each other, seen in a random parallel view.
+class SceneMaker : public RandomSource {
+ public:
+  explicit SceneMaker(unsigned seed) : RandomSource(seed) {}
+
+  // A right-handed frame X, Y, Z = X x Y.
+  TXyzBase Frame() {
+    const TXyz z = UnitVector();
+    const TXyz x = Perpendicular(z);
+    return TXyzBase{P3(0, 0, 0), x, Cross(z, x), z};
+  }
+
+  struct Polygon {
+    bool hole;
+    std::vector<TXyz> pts;
+  };
+
+  std::vector<Polygon> Scene(int faces) {
+    std::vector<Polygon> out;
+    const double size = 0.6 / std::cbrt(static_cast<double>(faces));
+    for (int f = 0; f < faces; ++f) {
+      const TXyz centre = P3(Uniform(0, 1), Uniform(0, 1), Uniform(0, 1));
+      const TXyz u = UnitVector(), v = Perpendicular(u);
+      const int n = static_cast<int>(Uniform(3, 8));
+      const double r = size * Uniform(0.5, 1.5);
+      std::vector<double> angles;
+      for (int k = 0; k < n; ++k)
+        angles.push_back((k + Uniform(0.15, 0.85)) * 2 * 3.14159265358979323846 / n);
+      std::vector<TXyz> ring;
+      for (double a : angles)
+        ring.push_back(Add(centre, Add(Scale(u, r * std::cos(a)), Scale(v, r * std::sin(a)))));
+      out.push_back(Polygon{false, ring});
+      if (Chance(0.3)) {
+        const double s = Uniform(0.3, 0.6);
+        std::vector<TXyz> hole;
+        for (auto it = ring.rbegin(); it != ring.rend(); ++it)
+          hole.push_back(Add(centre, Scale(Sub(*it, centre), s)));
+        out.push_back(Polygon{true, hole});
+      }
+    }
+    return out;
+  }
+};
+
 // Everything one buffer's callbacks see. The buffer finds its probe through UserData1.
 struct Probe {
   TXyzBase view = IdentityBase();

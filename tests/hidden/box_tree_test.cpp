@@ -5,12 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "hidden/FaceGrid.h"
+#include "hidden/BoxTree.h"
 
 namespace kv {
 namespace {
 
-// The faces of ids whose boxes are not disjoint from box, in increasing order: what the grid must
+// The faces of ids whose boxes are not disjoint from box, in increasing order: what the tree must
 // report.
 std::vector<int32_t> BruteForce(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids,
                                 const TXYBox &box) {
@@ -29,23 +29,24 @@ TXYBox RandomBox(std::mt19937 &rng, double extent, double maxSize) {
   return TXYBox{{x, y}, {x + size(rng), y + size(rng)}};
 }
 
-struct GridCase {
+struct TreeCase {
   const char *name;
   int faces;
   double maxSize;    // largest box side against a scene of half extent 1000
   double nonFinite;  // share of boxes that are not finite
   double indexed;    // share of the faces that are indexed
   bool identical;    // every box the same
+  double spot = 0;   // when not 0: all but every 50th box packed into a spot of this half extent
 };
 
-void PrintTo(const GridCase &row, std::ostream *os) {
+void PrintTo(const TreeCase &row, std::ostream *os) {
   *os << row.name;
 }
 
-class FaceGridTest : public ::testing::TestWithParam<GridCase> {};
+class BoxTreeTest : public ::testing::TestWithParam<TreeCase> {};
 
-TEST_P(FaceGridTest, ReportsExactlyTheOverlappingIndexedFaces) {
-  const GridCase &c = GetParam();
+TEST_P(BoxTreeTest, ReportsExactlyTheOverlappingIndexedFaces) {
+  const TreeCase &c = GetParam();
   std::mt19937 rng(static_cast<unsigned>(c.faces) * 31u + 7u);
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<TXYBox> boxes;
@@ -53,40 +54,43 @@ TEST_P(FaceGridTest, ReportsExactlyTheOverlappingIndexedFaces) {
   const TXYBox same{{1, 2}, {3, 4}};
   for (int32_t i = 0; i < c.faces; ++i) {
     TXYBox b = c.identical ? same : RandomBox(rng, 1000, c.maxSize);
+    if (c.spot > 0 && i % 50 != 0) b = RandomBox(rng, c.spot, c.spot / 20);
     if (unit(rng) < c.nonFinite)
       b.Max.x = unit(rng) < 0.5 ? std::numeric_limits<double>::quiet_NaN() : INFINITY;
     boxes.push_back(b);
     if (unit(rng) < c.indexed) ids.push_back(i);
   }
-  TFaceGrid grid;
-  grid.Build(boxes, ids);
+  TBoxTree tree;
+  tree.Build(boxes, ids);
   std::vector<int32_t> got;
   for (int q = 0; q < 300; ++q) {
+    const double extent = c.spot > 0 && q % 3 == 1 ? c.spot : 1200;
     TXYBox box =
-        q % 3 == 0 ? boxes[static_cast<size_t>(q) % boxes.size()] : RandomBox(rng, 1200, 3 * c.maxSize + 1);
+        q % 3 == 0 ? boxes[static_cast<size_t>(q) % boxes.size()] : RandomBox(rng, extent, 3 * c.maxSize + 1);
     if (q % 50 == 49) box.Min.y = -INFINITY;
-    grid.Query(box, got);
+    tree.Query(box, got);
     ASSERT_EQ(got, BruteForce(boxes, ids, box)) << "query " << q;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, FaceGridTest,
-                         ::testing::Values(GridCase{"small_faces", 2000, 20, 0, 1, false},
-                                           GridCase{"mixed_with_wide_faces", 800, 900, 0, 1, false},
-                                           GridCase{"some_not_finite", 500, 50, 0.05, 1, false},
-                                           GridCase{"only_some_indexed", 600, 50, 0, 0.4, false},
-                                           GridCase{"all_identical", 100, 0, 0, 1, true},
-                                           GridCase{"single_face", 1, 10, 0, 1, false}),
-                         [](const ::testing::TestParamInfo<GridCase> &p) {
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxTreeTest,
+                         ::testing::Values(TreeCase{"small_faces", 2000, 20, 0, 1, false},
+                                           TreeCase{"mixed_with_wide_faces", 800, 900, 0, 1, false},
+                                           TreeCase{"some_not_finite", 500, 50, 0.05, 1, false},
+                                           TreeCase{"only_some_indexed", 600, 50, 0, 0.4, false},
+                                           TreeCase{"all_identical", 100, 0, 0, 1, true},
+                                           TreeCase{"single_face", 1, 10, 0, 1, false},
+                                           TreeCase{"packed_in_one_spot", 3000, 1500, 0.01, 1, false, 0.5}),
+                         [](const ::testing::TestParamInfo<TreeCase> &p) {
                            return std::string(p.param.name);
                          });
 
-TEST(FaceGridTest, EmptyGridReportsNothing) {
+TEST(BoxTreeTest, EmptyTreeReportsNothing) {
   std::vector<TXYBox> boxes;
-  TFaceGrid grid;
-  grid.Build(boxes, {});
+  TBoxTree tree;
+  tree.Build(boxes, {});
   std::vector<int32_t> got{42};
-  grid.Query(TXYBox{{0, 0}, {1, 1}}, got);
+  tree.Query(TXYBox{{0, 0}, {1, 1}}, got);
   EXPECT_TRUE(got.empty());
 }
 
