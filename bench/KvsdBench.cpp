@@ -176,12 +176,16 @@ bench::Scene Clustered(int32_t polygons) {
 bench::Scene Cubes(int32_t polygons) {
   return bench::CubeGrid(polygons, 400);
 }
+bench::Scene Terrain(int32_t polygons) {
+  return bench::Terrain(polygons, 400);
+}
 
 // Detail spread over the scene or packed into one spot of it, seen from slightly off the front; a
 // grid of cubes seen along its diagonal, where many projected faces overlap.
 const TViewScene kViewScenes[] = {{"spread", Spread, {-0.2, -0.3, -1}},
                                   {"clustered", Clustered, {-0.2, -0.3, -1}},
-                                  {"cubes-diagonal", Cubes, {-1, -1, -1}}};
+                                  {"cubes-diagonal", Cubes, {-1, -1, -1}},
+                                  {"terrain", Terrain, {0.3, 0.5, -0.8}}};
 
 std::map<std::pair<int, int32_t>, int32_t> g_viewBuffers;
 
@@ -214,8 +218,9 @@ void RunView(benchmark::State &state, int kind, int32_t size, int32_t threads) {
 int main(int argc, char **argv) {
   // Views/<scene>/<polygons>/threads:<n>
   for (int kind = 0; kind < static_cast<int>(std::size(kViewScenes)); ++kind) {
-    for (int32_t size : {24576, 25000, 50000, 100000}) {
-      if ((kind == 2) != (size == 24576)) continue;  // 4,096 cubes; the detail scenes at 25k to 100k
+    for (int32_t size : {24576, 25000, 50000, 80000, 100000}) {
+      // 4,096 cubes; the detail scenes at 25k to 100k; the terrain at 80k
+      if (kind == 2 ? size != 24576 : kind == 3 ? size != 80000 : (size == 24576 || size == 80000)) continue;
       for (int32_t threads : {1, 2}) {
         std::string name = std::string("Views/") + kViewScenes[kind].Name + "/" + std::to_string(size) +
                            "/threads:" + std::to_string(threads);

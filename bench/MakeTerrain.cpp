@@ -9,13 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-double Height(double x, double y) {
-  return 0.15 * std::sin(3.1 * x) * std::cos(2.3 * y) + 0.05 * std::sin(11.0 * x + 7.0 * y);
-}
-
-}  // namespace
+#include "Scenes.h"
 
 int main(int argc, char **argv) {
   if (argc != 4) {
@@ -33,7 +27,7 @@ int main(int argc, char **argv) {
   auto at = [&](int i, int j, double p[3]) {
     p[0] = 2.0 * i / n - 1;
     p[1] = 2.0 * j / n - 1;
-    p[2] = Height(p[0], p[1]);
+    p[2] = bench::TerrainHeight(p[0], p[1]);
   };
   if (format == "obj") {
     for (int j = 0; j <= n; ++j)

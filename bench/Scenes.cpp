@@ -158,6 +158,23 @@ Scene DetailScene(int32_t polygons, double halfSize, bool clustered, uint32_t se
   return scene;
 }
 
+Scene Terrain(int32_t triangles, double halfSize) {
+  const int32_t n = std::max(1, static_cast<int32_t>(std::lround(std::sqrt(triangles / 2.0))));
+  auto at = [&](int32_t i, int32_t j) {
+    const double x = 2.0 * i / n - 1, y = 2.0 * j / n - 1;
+    return TXyz{x * halfSize, y * halfSize, TerrainHeight(x, y) * halfSize};
+  };
+  Scene scene;
+  scene.reserve(2 * static_cast<size_t>(n) * static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) {
+      const TXyz a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+      scene.push_back({a, b, c});
+      scene.push_back({a, c, d});
+    }
+  return scene;
+}
+
 Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);

@@ -4,6 +4,7 @@
 // the cube [-halfSize, halfSize]^3.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,5 +36,14 @@ Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed);
 // width; clustered, they fill 0.1 % of it, shrunk with it, so that both scenes have about the same
 // pairs of overlapping boxes.
 Scene DetailScene(int32_t polygons, double halfSize, bool clustered, uint32_t seed);
+
+// The height of the generated terrains over the point (x, y) of the square [-1, 1]^2.
+inline double TerrainHeight(double x, double y) {
+  return 0.15 * std::sin(3.1 * x) * std::cos(2.3 * y) + 0.05 * std::sin(11.0 * x + 7.0 * y);
+}
+
+// A height-field terrain of about triangles triangles over [-halfSize, halfSize]^2: a grid of cells
+// of two triangles each, counter-clockwise seen from above, as make_terrain writes it.
+Scene Terrain(int32_t triangles, double halfSize);
 
 }  // namespace bench

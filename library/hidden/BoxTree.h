@@ -3,8 +3,10 @@
 // recursive: boxes sorted into vertical slices by their centres' x, each slice by y, runs of eight
 // make a node, and the same again one level up), so its nodes are full and follow the boxes however
 // they are spread: a query costs about the logarithm of the face count plus the faces it reports,
-// whether the scene's detail is spread evenly or packed into one spot. Queries only read the tree,
-// so any number of threads may run them at once.
+// whether the scene's detail is spread evenly or packed into one spot. A node keeps its children's
+// boxes side by side in single precision, rounded outwards, so that it is tested in one sweep; the
+// faces' own boxes decide at the leaves. Queries only read the tree, so any number of threads may
+// run them at once.
 #pragma once
 
 #include <cstdint>
@@ -22,20 +24,27 @@ class TBoxTree {
   // The indexed faces whose boxes are not disjoint from box, in increasing order of id.
   void Query(const TXYBox &box, std::vector<int32_t> &out) const;
 
+  static constexpr int32_t kFanOut = 8;
+
  private:
-  // A node's children are nodes_[First, First + Count), or for a leaf the entries
-  // [First, First + Count) of entryIds_ and entryBoxes_.
+  // Up to kFanOut children: nodes, or in a leaf faces (as indexes into entryIds_).
   struct TNode {
-    TXYBox Box;
-    int32_t First;
+    float MinX[kFanOut], MinY[kFanOut], MaxX[kFanOut], MaxY[kFanOut];
+    int32_t Child[kFanOut];
     int32_t Count;
+    bool Leaf;
   };
-  std::vector<TNode> nodes_;  // the leaves first, then each level above, the root last
-  int32_t leafCount_ = 0;
+  // Bit c set when child c of node may overlap the query box (given rounded outwards).
+  static uint32_t Hits(const TNode &node, float minX, float minY, float maxX, float maxY);
+  // The boxes of a level's nodes and the order in which they are grouped into the level above.
+  void Group(const std::vector<TXYBox> &boxes, std::vector<int32_t> &order);
+
+  std::vector<TNode> nodes_;  // the root last
   std::vector<int32_t> entryIds_;
   std::vector<TXYBox> entryBoxes_;
   std::vector<int32_t> always_;  // faces without a finite box
   const std::vector<TXYBox> *boxes_ = nullptr;
+  std::vector<std::pair<double, int32_t>> keys_;  // sort keys while building
 };
 
 }  // namespace kv

@@ -120,10 +120,20 @@ int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
 
 // Whether the first point of A (vertices, then edge middles) clearly off B's outline lies inside B.
 bool ClearlyInside(const TXY *A, int32_t nA, const TXY *B, int32_t nB) {
+  // A point well outside B's box is clearly off its outline and outside it.
+  TXYBox box{B[0], B[0]};
+  for (int32_t k = 1; k < nB; ++k) {
+    box.Min.x = std::min(box.Min.x, B[k].x), box.Max.x = std::max(box.Max.x, B[k].x);
+    box.Min.y = std::min(box.Min.y, B[k].y), box.Max.y = std::max(box.Max.y, B[k].y);
+  }
+  const double far = 2 * kOutlineMargin;
   for (int32_t pass = 0; pass < 2; ++pass) {
     for (int32_t m = 0; m < nA; ++m) {
       const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
       const TXY probe = pass == 0 ? a0 : TXY{(a0.x + a1.x) / 2, (a0.y + a1.y) / 2};
+      if (probe.x < box.Min.x - far || probe.x > box.Max.x + far || probe.y < box.Min.y - far ||
+          probe.y > box.Max.y + far)
+        return false;
       if (!XYNearOutline(probe, B, nB, kOutlineMargin)) return XYPointInPolygon(probe, B, nB);
     }
   }
@@ -271,6 +281,18 @@ void TCrossList::ComputeCrossings() {
       if (std::max(a0.x, a1.x) + mA < bMinX || std::min(a0.x, a1.x) - mA > bMaxX ||
           std::max(a0.y, a1.y) + mA < bMinY || std::min(a0.y, a1.y) - mA > bMaxY)
         continue;
+      // Most edge pairs that pass the box test still do not meet. Where XYLineIntersection would
+      // take its general case, its very arithmetic decides here, without the classification.
+      if (!XYEqual(a1, b0) && !XYEqual(a1, b1)) {
+        const TXY d1 = XYSub(a1, a0), d2 = XYSub(b1, b0), w = XYSub(a0, b0);
+        const double det = d2.x * d1.y - d2.y * d1.x;
+        if (std::fabs(det) > 1e-6) {
+          const double u = (w.x * d1.y - w.y * d1.x) / det;
+          const double t = (w.x * d2.y - w.y * d2.x) / det;
+          if (!(t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance))
+            continue;
+        }
+      }
       if (!b2) b2 = &B[NextDistinct(B, nB, k1)];
       const TXY &a2 = A[NextDistinct(A, nA, m1)];
       bool second = false;

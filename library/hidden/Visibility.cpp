@@ -193,15 +193,20 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
   TMask &t = ct.Stretches;
   // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
   const int32_t contour = lists[0].OtherIndex;
-  // Only a polygon with points on both sides of the face's plane can pass through the face.
-  const bool straddles = Straddles(i, contour);
+  // Only a polygon with points on both sides of the face's plane can pass through the face; asked
+  // only once a stretch inside the face's area is found.
+  int32_t straddling = -1;
+  auto straddles = [&] {
+    if (straddling < 0) straddling = Straddles(i, contour) ? 1 : 0;
+    return straddling == 1;
+  };
   if (seq.empty()) {
     bool inContour = lists[0].Inside;
     for (int32_t l = 1; l < listCount && inContour; ++l) inContour = !lists[static_cast<size_t>(l)].Inside;
     if (!inContour) return;
     // Where the outline passes through the face's plane, each piece is judged on its own.
     cuts.clear();
-    if (straddles) PiercePositions(i, contour, 0, 0, cuts, ct.Samples);
+    if (straddles()) PiercePositions(i, contour, 0, 0, cuts, ct.Samples);
     if (cuts.empty()) {
       if (DepthTestWhole(i, contour)) mask.assign(1, -1.0);
       return;
@@ -227,7 +232,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
     // stretch that runs outside the face; such a stretch is not hidden by it.
     double from = c1.Cross.PosA, to = c2.Cross.PosA;
     cuts.clear();
-    if (straddles) PiercePositions(i, contour, from, to, cuts, ct.Samples);
+    if (straddles()) PiercePositions(i, contour, from, to, cuts, ct.Samples);
     if (!cuts.empty()) {
       // The stretch passes through the face: each piece between pierce points on its own.
       if (!StretchOutsideFace(i, from, to, lists, listCount))
