@@ -32,4 +32,10 @@ cmake --build build/asan -j"$jobs" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build/asan
 
+echo "== build (thread sanitizer: the computations on several threads)"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_TSAN=ON -DVISLIN_PROGRAMS=OFF >/dev/null
+cmake --build build/tsan -j"$jobs" --target vislin_unit_tests vislin_api_tests >/dev/null
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/vislin_unit_tests --gtest_filter='WorkCrew.*' --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/vislin_api_tests --gtest_filter='Threads.*' --gtest_brief=1
+
 echo "All tests passed."

@@ -6,6 +6,10 @@
 #include "geometry/KvError.h"
 
 namespace kv {
+namespace {
+// Polygons a thread takes at a time when projecting and taking them into working units.
+constexpr int32_t kPolygonsPerProjectionUnit = 256;
+}  // namespace
 
 TMAskedArray::TMAskedArray() {
   GrowArrayInit(Points2D, sizeof(TXY), 5);
@@ -49,12 +53,16 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   if (check.Reason != TRejectReason::kNone) return false;
   // The polygon is built completely before the batch counter moves, so that running out of memory
   // leaves the buffer and its counter as they were.
+  // Both point arrays are allocated at their exact size: most polygons are small, and many.
   auto item = std::make_unique<THbufferItem>();
-  GrowArrayAssign(item->Points, GrowArrayView(points, sizeof(TXyz), count));
-  if (!check.Closed) {
-    GrowArraySetCount(item->Points, count + 1);
-    GrowItems<TXyz>(item->Points)[count] = points[0];
-  }
+  const int32_t closedCount = check.Closed ? count : count + 1;
+  GrowArrayRelease(item->Points);
+  GrowArrayInit(item->Points, sizeof(TXyz), closedCount);
+  GrowArraySetCount(item->Points, closedCount);
+  std::copy(points, points + count, GrowItems<TXyz>(item->Points));
+  if (!check.Closed) GrowItems<TXyz>(item->Points)[count] = points[0];
+  GrowArrayRelease(item->Mask.Points2D);
+  GrowArrayInit(item->Mask.Points2D, sizeof(TXY), closedCount);
   item->Plane = check.Plane;
   item->IsHole = hole;
   TExtent3 extent = extent3_;
@@ -130,8 +138,15 @@ bool TkvHiddenbuffer::CheckBreak() {
 
 void TkvHiddenbuffer::ProjectAll() {
   extent2_ = TExtent2();
-  if (OnProjection) {
-    for (auto &item : items_) ProjectFace(*item);
+  if (CanProject()) {
+    ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &ct) {
+      ProjectFace(Items(i), ct.Extent);
+      return true;
+    });
+    for (TComputeThread &ct : threads_) {
+      extent2_.Add(ct.Extent);
+      ct.Extent = TExtent2();
+    }
   } else {
     // The projected points keep their values; the working frame still needs their extent.
     for (auto &item : items_) {
@@ -142,7 +157,7 @@ void TkvHiddenbuffer::ProjectAll() {
   for (THbufferLine &line : lines_) {
     line.Points2D.resize(line.Points.size());
     for (size_t k = 0; k < line.Points.size(); ++k) {
-      if (OnProjection) OnProjection(nullptr, line.Points[k], line.Points2D[k]);
+      if (CanProject()) Project(nullptr, line.Points[k], line.Points2D[k]);
       extent2_.Add(line.Points2D[k]);
     }
     line.Mask.assign(1, 1.0);
@@ -169,74 +184,87 @@ void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
   frame_ = TWorkFrame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
-  const TWorkFrame &frame = frame_;
   TExtent3 extent3 = extent3_;
   extent3.Add(lineExtent3_);
   depthScale_ = WorkScaleFor(extent3.HalfExtent());
 
-  size_t total = 0;
-  for (const auto &item : items_) total += static_cast<size_t>(item->Mask.Points2D.Count);
+  // Each polygon's place in the working arrays, then the polygons themselves.
   work_.resize(items_.size());
-  workPoints_.resize(total);
-  workMargins_.resize(total);
   int32_t first = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
-    THbufferItem &item = *items_[i];
-    TWorkPolygon &w = work_[i];
-    const int32_t n = item.Mask.Points2D.Count;
-    const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-    TXY *p = workPoints_.data() + first;
-    w.First = first;
-    w.Count = n;
-    w.Points3D = GrowItems<TXyz>(item.Points);
-    w.Count3D = item.Points.Count;
-    w.PlanePoint = item.Plane.Origin;
-    w.PlaneNormal = item.Plane.ZAxis;
-    first += n;
-    w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
-    for (int32_t k = 0; k < n; ++k) {
-      p[k] = frame.ToWork(q[k]);
-      BoxExtend(w.Box, p[k]);
-    }
-    const double s = Area2About(p, n);
-    w.Area2 = s;
-    item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
-    w.Orientation = item.Orientation;
-    if (n == 0) {
-      w.ReachBox = w.Box;
-      continue;
-    }
-    // The tight box widened by the largest edge margin, never beyond the padded box.
-    double *margins = workMargins_.data() + w.First;
-    EdgeMargins(p, n, margins);
-    double margin = 0;
-    TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
-    for (int32_t k = 0; k < n; ++k) {
-      tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
-      tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
-      margin = std::max(margin, margins[k]);
-    }
-    w.ReachBox = {{std::max(tight.Min.x - margin, w.Box.Min.x), std::max(tight.Min.y - margin, w.Box.Min.y)},
-                  {std::min(tight.Max.x + margin, w.Box.Max.x), std::min(tight.Max.y + margin, w.Box.Max.y)}};
+    work_[i].First = first;
+    first += items_[i]->Mask.Points2D.Count;
   }
+  workPoints_.resize(static_cast<size_t>(first));
+  workMargins_.resize(static_cast<size_t>(first));
+  ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &) {
+    BuildWorkPolygon(static_cast<size_t>(i), work_[static_cast<size_t>(i)].First);
+    return true;
+  });
+}
+
+void TkvHiddenbuffer::ReleaseWorkScene() {
+  std::vector<TWorkPolygon>().swap(work_);
+  std::vector<TXY>().swap(workPoints_);
+  std::vector<double>().swap(workMargins_);
+}
+
+void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
+  const TWorkFrame &frame = frame_;
+  THbufferItem &item = *items_[i];
+  TWorkPolygon &w = work_[i];
+  const int32_t n = item.Mask.Points2D.Count;
+  const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
+  TXY *p = workPoints_.data() + first;
+  w.First = first;
+  w.Count = n;
+  w.Points3D = GrowItems<TXyz>(item.Points);
+  w.Count3D = item.Points.Count;
+  w.PlanePoint = item.Plane.Origin;
+  w.PlaneNormal = item.Plane.ZAxis;
+  w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
+  for (int32_t k = 0; k < n; ++k) {
+    p[k] = frame.ToWork(q[k]);
+    BoxExtend(w.Box, p[k]);
+  }
+  const double s = Area2About(p, n);
+  w.Area2 = s;
+  item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
+  w.Orientation = item.Orientation;
+  if (n == 0) {
+    w.ReachBox = w.Box;
+    return;
+  }
+  // The tight box widened by the largest edge margin, never beyond the padded box.
+  double *margins = workMargins_.data() + first;
+  EdgeMargins(p, n, margins);
+  double margin = 0;
+  TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
+  for (int32_t k = 0; k < n; ++k) {
+    tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
+    tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
+    margin = std::max(margin, margins[k]);
+  }
+  w.ReachBox = {{std::max(tight.Min.x - margin, w.Box.Min.x), std::max(tight.Min.y - margin, w.Box.Min.y)},
+                {std::min(tight.Max.x + margin, w.Box.Max.x), std::min(tight.Max.y + margin, w.Box.Max.y)}};
 }
 
 TXY TkvHiddenbuffer::ProjectPoint(const TXyz &p) {
   TXY q{0, 0};
-  if (OnProjection) OnProjection(nullptr, p, q);
+  if (CanProject()) Project(nullptr, p, q);
   return q;
 }
 
-void TkvHiddenbuffer::ProjectFace(THbufferItem &item) {
+void TkvHiddenbuffer::ProjectFace(THbufferItem &item, TExtent2 &extent) {
   item.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
   GrowArraySetCount(item.Mask.Points2D, item.Points.Count);
   const TXyz *p = GrowItems<TXyz>(item.Points);
   TXY *q = GrowItems<TXY>(item.Mask.Points2D);
   const int32_t n = item.Points.Count;
   for (int32_t k = 0; k < n; ++k) {
-    OnProjection(&item, p[k], q[k]);
+    Project(&item, p[k], q[k]);
     BoxExtend(item.Box, q[k]);
-    extent2_.Add(q[k]);
+    extent.Add(q[k]);
   }
   item.Mask.Mask.assign(1, 1.0);
 }

@@ -10,6 +10,7 @@
 
 #include "geometry/Base.h"
 #include "geometry/GrowArray.h"
+#include "geometry/StandardView.h"
 #include "geometry/XY.h"
 #include "geometry/Xyz.h"
 #include "hidden/BoxTree.h"
@@ -128,6 +129,9 @@ class TkvHiddenbuffer {
   bool FindIntersections = false;
   // Threads of a computation: 1 computes on the calling thread, 0 one per processor core.
   int32_t Threads = 1;
+  // A standard view that projects, measures distances and interpolates in place of OnProjection,
+  // OnDistance and OnInterpolate while set (not owned).
+  const TStandardView *StandardView = nullptr;
   // Destroys every polygon, from the last to the first. No event fires.
   virtual void Clear();
   // Opens (true) or closes (false) a batch; recomputes whenever the counter reaches 0.
@@ -150,8 +154,8 @@ class TkvHiddenbuffer {
   // Projects every polygon (when OnProjection is connected), then takes the projected scene into
   // working units and sets every polygon's Orientation from its working outline.
   void ProjectAll();
-  // Projects one polygon: Points2D, Box, and a fully visible mask.
-  void ProjectFace(THbufferItem &item);
+  // Projects one polygon: Points2D, Box, and a fully visible mask; extent takes in its points.
+  void ProjectFace(THbufferItem &item, TExtent2 &extent);
   // Whether polygon i faces the viewer.
   bool IsFront(int32_t i) const;
 
@@ -190,6 +194,25 @@ class TkvHiddenbuffer {
   double DistanceAt(int32_t p, int32_t q, double t);
   // Computes the working outlines of every polygon from its projected points.
   void BuildWorkScene();
+  // Frees the working outlines.
+  void ReleaseWorkScene();
+  // The working outline of polygon i, its first point at first in workPoints_.
+  void BuildWorkPolygon(size_t i, int32_t first);
+  // Projects a point through the standard view or OnProjection (polygon: see TProjectionEvent).
+  void Project(THbufferItem *polygon, const TXyz &p, TXY &q) {
+    if (StandardView != nullptr)
+      q = StandardView->Project(p);
+    else
+      OnProjection(polygon, p, q);
+  }
+  bool CanProject() const { return StandardView != nullptr || bool(OnProjection); }
+  // Signed distance of p from a plane in caller units, through the standard view or OnDistance;
+  // 0 when neither is there.
+  double PlaneDistance(const TXyz &p, const TXyz &planePoint, const TXyz &planeNormal) {
+    if (StandardView != nullptr) return StandardView->Distance(p, planePoint, planeNormal);
+    return OnDistance ? OnDistance(*this, p, planePoint, planeNormal) : 0;
+  }
+  bool CanMeasure() const { return StandardView != nullptr || bool(OnDistance); }
   TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
   // Projects a 3D point that belongs to no polygon.
   TXY ProjectPoint(const TXyz &p);
@@ -217,7 +240,8 @@ class TkvHiddenbuffer {
   };
   // What one thread of a computation works with: scratch space that keeps its capacity from one
   // work unit to the next, and where its break checks go.
-  struct TComputeThread {
+  // Aligned to a cache line so that no two threads write to one line.
+  struct alignas(64) TComputeThread {
     std::vector<TCrossList> Lists;       // crossings of the polygon at hand with each polygon of a face
     std::vector<int32_t> Candidates;     // faces whose boxes overlap the one at hand
     std::vector<TSortedCross> Sorted;    // the crossings of a face in order along the polygon
@@ -230,6 +254,7 @@ class TkvHiddenbuffer {
     std::vector<std::pair<double, double>> Hidden;  // intervals of the line at hand that faces hide
     std::vector<TRing> RingsF, RingsG;              // the outlines of two faces that may meet
     std::vector<TSegment3> Segments;                // where they meet
+    TExtent2 Extent;                                // of the points this thread projected
     // Break checks: on one thread straight to the buffer's CheckBreak; on several counted in Due
     // for the crew, which then stops the thread through Control.
     TkvHiddenbuffer *Buffer = nullptr;
@@ -296,10 +321,11 @@ class TkvHiddenbuffer {
   std::vector<TWorkPolygon> work_;
   std::vector<TXY> workPoints_;
   std::vector<double> workMargins_;
-  double depthScale_ = 1;  // distances in caller units times this are in working units
-  TExtent3 extent3_;       // of every stored polygon point
-  TExtent3 lineExtent3_;   // of every point of the caller's lines
-  TWorkFrame frame_;       // projected points to working units, for the current computation
+  std::vector<TComputeThread> threads_;  // the threads' scratch, kept from one computation to the next
+  double depthScale_ = 1;                // distances in caller units times this are in working units
+  TExtent3 extent3_;                     // of every stored polygon point
+  TExtent3 lineExtent3_;                 // of every point of the caller's lines
+  TWorkFrame frame_;                     // projected points to working units, for the current computation
   std::vector<THbufferLine> lines_;
   std::vector<THbufferLine> intersections_;
   TExtent2 extent2_;  // of every projected point of the current computation

@@ -166,9 +166,8 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
         inside =
             XYPointInPolygon(q, ring, count) == (r == face) && !XYNearOutline(q, ring, count, kOutlineMargin);
       }
-      if (!inside || !OnDistance) continue;
-      const double d =
-          OnDistance(*this, InterpolatePoint(pa, pb, sm), contour.PlanePoint, contour.PlaneNormal);
+      if (!inside || !CanMeasure()) continue;
+      const double d = PlaneDistance(InterpolatePoint(pa, pb, sm), contour.PlanePoint, contour.PlaneNormal);
       if (d * depthScale_ < -GeoTolerance) hidden.emplace_back(k + s0, k + s1);
     }
   }

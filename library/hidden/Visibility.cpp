@@ -38,8 +38,13 @@ class TComputeScope {
 void TkvHiddenbuffer::Recompute() {
   // 1. A computation started from inside one of its own events returns at once.
   if (Busy) return;
-  // 2. Start, and project every polygon and line.
+  // 2. Start, and project every polygon and line. The working outlines serve this computation
+  // only: they go when it ends, so that what the caller does next (drawing) has their memory.
   TComputeScope scope(*this);
+  struct TReleaseWork {
+    TkvHiddenbuffer &Buffer;
+    ~TReleaseWork() { Buffer.ReleaseWorkScene(); }
+  } release{*this};
   ProjectAll();
   // 3. Each polygon's face, and the front faces indexed by their boxes.
   TFaceLayout faces;
@@ -112,28 +117,28 @@ int32_t TkvHiddenbuffer::ThreadsFor(int32_t count, int32_t chunk) const {
 bool TkvHiddenbuffer::ForEachUnit(int32_t count, int32_t chunk,
                                   const std::function<bool(int32_t k, TComputeThread &ct)> &unit) {
   const int32_t threads = ThreadsFor(count, chunk);
+  if (threads_.size() < static_cast<size_t>(threads)) threads_.resize(static_cast<size_t>(threads));
   if (threads <= 1) {
-    TComputeThread ct;
+    TComputeThread &ct = threads_[0];
     ct.Buffer = this;
+    ct.Control = nullptr;
     for (int32_t k = 0; k < count; ++k)
       if (!unit(k, ct)) return false;
     return true;
   }
-  std::vector<TComputeThread> cts(static_cast<size_t>(threads));
   return RunCrew(
       threads, count, chunk,
       [&](int32_t thread, int32_t first, int32_t last, TCrewControl &control) {
-        TComputeThread &ct = cts[static_cast<size_t>(thread)];
+        TComputeThread &ct = threads_[static_cast<size_t>(thread)];
         ct.Buffer = this;
         ct.Control = &control;
         for (int32_t k = first; k < last; ++k) {
-          const bool goOn = unit(k, ct);
-          ct.ReportDue();
-          if (!goOn) {
+          if (!unit(k, ct)) {
             control.Stop = true;
-            return;
+            break;
           }
         }
+        ct.ReportDue();
       },
       [this] { return CheckBreak(); });
 }
@@ -400,7 +405,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
 }
 
 double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
-  if (!OnDistance) return 0;
+  if (!CanMeasure()) return 0;
   const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
   const int32_t n = wp.Count3D;
   int32_t k = FloorRound(t);
@@ -409,10 +414,11 @@ double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
   const TXyz &b = wp.Points3D[IntMod(k + 1, n)];
   TXyz point = InterpolatePoint(a, b, f);
   const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
-  return OnDistance(*this, point, wq.PlanePoint, wq.PlaneNormal) * depthScale_;
+  return PlaneDistance(point, wq.PlanePoint, wq.PlaneNormal) * depthScale_;
 }
 
 TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {
+  if (StandardView != nullptr) return StandardView->Interpolate(a, b, t);
   if (OnInterpolate) {
     TXyz r = a;
     OnInterpolate(*this, a, b, t, r);

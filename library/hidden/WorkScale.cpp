@@ -25,6 +25,16 @@ void TExtent2::Add(const TXY &p) {
   max_.x = std::max(max_.x, h.x), max_.y = std::max(max_.y, h.y);
 }
 
+void TExtent2::Add(const TExtent2 &other) {
+  if (!other.any_) return;
+  if (!any_) {
+    *this = other;
+    return;
+  }
+  min_.x = std::min(min_.x, other.min_.x), min_.y = std::min(min_.y, other.min_.y);
+  max_.x = std::max(max_.x, other.max_.x), max_.y = std::max(max_.y, other.max_.y);
+}
+
 double TExtent2::HalfExtent() const {
   return any_ ? std::max(max_.x - min_.x, max_.y - min_.y) : 0;
 }

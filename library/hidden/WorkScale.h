@@ -30,6 +30,8 @@ double WorkScaleFor(double halfExtent);
 class TExtent2 {
  public:
   void Add(const TXY &p);
+  // Takes in another extent (as if its points were added).
+  void Add(const TExtent2 &other);
   bool Empty() const { return !any_; }
   // Half the larger side of the box; 0 when empty.
   double HalfExtent() const;

@@ -14,25 +14,16 @@ const ::TXyz *Pub(const kv::TXyz &p) {
 
 TDLLHiddenbuffer::TDLLHiddenbuffer(int32_t handle) : handle_(handle) {
   OnDistance = [this](TkvHiddenbuffer &, const TXyz &pkt, const TXyz &planePoint, const TXyz &normal) {
-    if (UseView) return View.Distance(pkt, planePoint, normal);
     if (!Distance) return 0.0;  // nothing hides anything except faces that face away
     TXyz a = pkt, b = planePoint, c = normal;
     return Distance(handle_, Pub(a), Pub(b), Pub(c));
   };
   OnProjection = [this](THbufferItem *, const TXyz &p, TXY &q) {
-    if (UseView) {
-      q = View.Project(p);
-      return;
-    }
     if (!Projection) return;  // the projected point keeps its value
     TXyz world = p;
     Projection(handle_, Pub(world), reinterpret_cast<::TXY *>(&q));
   };
   OnInterpolate = [this](TkvHiddenbuffer &, const TXyz &a, const TXyz &b, double t, TXyz &r) {
-    if (UseView) {
-      r = View.Interpolate(a, b, t);
-      return;
-    }
     if (!Interpolate) {
       r = XyzAdd(a, XyzScale(XyzSub(b, a), t));
       return;

@@ -23,8 +23,7 @@ class TDLLHiddenbuffer : public TkvHiddenbuffer {
   TKVSDNotifyProc StartCompute = nullptr;
   TKVSDNotifyProc EndComputeProc = nullptr;
   // The built-in view, used instead of the projection, distance and interpolation callbacks while
-  // UseView is set.
-  bool UseView = false;
+  // StandardView points to it.
   TStandardView View;
   intptr_t UserData1 = 0;
   intptr_t UserData2 = 0;

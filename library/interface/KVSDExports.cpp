@@ -300,7 +300,7 @@ VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
   TBufferRef b = Lookup(Handle);
   if (!b) return -1;
   if (View == nullptr) {
-    b->UseView = false;
+    b->StandardView = nullptr;
     return 0;
   }
   auto in = [](const TXyz &p) { return kv::TXyz{p.x, p.y, p.z}; };
@@ -308,7 +308,7 @@ VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
     kv::SetLastError("Unusable view");
     return -1;
   }
-  b->UseView = true;
+  b->StandardView = &b->View;
   return 0;
 }
 
@@ -322,7 +322,7 @@ VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
     View->Target = out(b->View.Target());
     View->EyeDistance = b->View.EyeDistance();
   }
-  return b->UseView ? 1 : 0;
+  return b->StandardView != nullptr ? 1 : 0;
 }
 
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
