@@ -230,7 +230,17 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
   const double s = Area2About(p, n);
   w.Area2 = s;
   item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
-  w.Orientation = item.Orientation;
+  w.Orientation = static_cast<int16_t>(item.Orientation);
+  // The viewer's side of the plane, from the distance of a point clearly off it (a working unit,
+  // in caller units, a thousandth of the scene: near enough not to pass a perspective eye).
+  w.ViewerSide = 0;
+  if (CanMeasure() && n > 0) {
+    const double away = 1 / depthScale_;
+    const double d =
+        PlaneDistance(XyzAdd(w.PlanePoint, XyzScale(w.PlaneNormal, away)), w.PlanePoint, w.PlaneNormal);
+    if (d * depthScale_ > GeoTolerance) w.ViewerSide = 1;
+    if (d * depthScale_ < -GeoTolerance) w.ViewerSide = -1;
+  }
   if (n == 0) {
     w.ReachBox = w.Box;
     return;

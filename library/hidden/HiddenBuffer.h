@@ -300,9 +300,15 @@ class TkvHiddenbuffer {
     // contiguous array instead of the scattered polygon records.
     const TXyz *Points3D = nullptr;  // the stored 3D points
     int32_t Count3D = 0;
-    int32_t Orientation = 0;
+    int16_t Orientation = 0;
+    // +1 when the viewer lies on the side of the plane its normal points to, -1 on the other side,
+    // 0 when the view does not tell.
+    int16_t ViewerSide = 0;
     TXyz PlanePoint{}, PlaneNormal{};  // the plane's origin and unit normal
   };
+  // Whether every point of the face of polygons face .. end - 1 lies clearly behind the plane of
+  // polygon i, as seen from the viewer: such a face cannot hide any of i.
+  bool FaceBehind(int32_t face, int32_t end, int32_t i) const;
   bool WorkFront(int32_t i) const {
     const int32_t o = work_[static_cast<size_t>(i)].Orientation;
     return (o > 0 && ClockWise) || (o < 0 && !ClockWise);

@@ -161,6 +161,13 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
   for (int32_t other : ct.Candidates) {
     if (other == face) continue;
     const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
+    // A face wholly behind the polygon's plane hides none of it: the line of sight through any
+    // point of the polygon meets that face, if at all, beyond the point.
+    if (FaceBehind(other, end, i)) {
+      for (int32_t j = other; j < end; ++j)
+        if (ct.Stop()) return false;
+      continue;
+    }
     int32_t listCount = 0;
     for (int32_t j = other; j < end; ++j) {
       if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
@@ -173,6 +180,22 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
       if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
       if (j + 1 == end) BuildMask(i, face, ct, listCount);
       if (ct.Stop()) return false;
+    }
+  }
+  return true;
+}
+
+bool TkvHiddenbuffer::FaceBehind(int32_t face, int32_t end, int32_t i) const {
+  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
+  if (w.ViewerSide == 0) return false;
+  // Perpendicular distances: along any line of sight a point lies at least as far from the plane.
+  // The margin keeps clear of the tolerance of the depth tests.
+  const double limit = -4 * GeoTolerance / depthScale_;
+  for (int32_t j = face; j < end; ++j) {
+    const TWorkPolygon &wj = work_[static_cast<size_t>(j)];
+    for (int32_t k = 0; k < wj.Count3D; ++k) {
+      const double d = XyzDot(XyzSub(wj.Points3D[k], w.PlanePoint), w.PlaneNormal) * w.ViewerSide;
+      if (!(d < limit)) return false;
     }
   }
   return true;
