@@ -232,9 +232,11 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
   item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
   w.Orientation = static_cast<int16_t>(item.Orientation);
   // The viewer's side of the plane, from the distance of a point clearly off it (a working unit,
-  // in caller units, a thousandth of the scene: near enough not to pass a perspective eye).
+  // in caller units, a thousandth of the scene: near enough not to pass a perspective eye). Only
+  // the built-in view is known to measure distances geometrically; a caller's distance callback
+  // may mean anything by them.
   w.ViewerSide = 0;
-  if (CanMeasure() && n > 0) {
+  if (StandardView != nullptr && n > 0) {
     const double away = 1 / depthScale_;
     const double d =
         PlaneDistance(XyzAdd(w.PlanePoint, XyzScale(w.PlaneNormal, away)), w.PlanePoint, w.PlaneNormal);

@@ -302,7 +302,7 @@ class TkvHiddenbuffer {
     int32_t Count3D = 0;
     int16_t Orientation = 0;
     // +1 when the viewer lies on the side of the plane its normal points to, -1 on the other side,
-    // 0 when the view does not tell.
+    // 0 when the view does not tell (or is the caller's own).
     int16_t ViewerSide = 0;
     TXyz PlanePoint{}, PlaneNormal{};  // the plane's origin and unit normal
   };

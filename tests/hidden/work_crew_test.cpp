@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -44,19 +45,21 @@ TEST(WorkCrew, RunsEveryUnitOnceAndMakesEveryCheckOnTheCallingThread) {
 }
 
 // A check that asks to stop ends the work: no check follows it and the threads take no more units.
+// Units from the 100th on wait for the stop, so that the crew cannot finish before it.
 TEST(WorkCrew, StopsWhenTheCheckSaysSo) {
   std::atomic<int32_t> units{0};
   int64_t checks = 0;
   const bool done = RunCrew(
       2, 100000, 1,
-      [&](int32_t, int32_t, int32_t, TCrewControl &control) {
+      [&](int32_t, int32_t first, int32_t, TCrewControl &control) {
         ++units;
         ++control.Due;
+        while (first >= 100 && !control.Stop) std::this_thread::sleep_for(std::chrono::microseconds(50));
       },
       [&] { return ++checks == 10; });
   EXPECT_FALSE(done);
   EXPECT_EQ(checks, 10);
-  EXPECT_LT(units.load(), 100000);
+  EXPECT_LE(units.load(), 102);
 }
 
 // An exception in a unit stops the crew and reaches the caller.
