@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and builds against it from outside the source
+# tree, the way the README tells a newcomer: the README's C example with its compile line (found
+# through pkg-config), and a C++ program found through the README's CMake lines (find_package).
+# Runs both and checks what the installation holds. Usage: consumers.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The README block that follows the marker line "<!-- example: NAME -->" (between its ``` fences).
+readme_block() {
+  awk -v name="$1" '
+    $0 == "<!-- example: " name " -->" { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }
+  ' "$src/README.md"
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(find "$prefix" -name 'libvislin.so.*.*.*' -printf '%h\n' | head -n 1)
+[ -n "$libdir" ] || fail "no versioned libvislin.so installed"
+for link in libvislin.so libvislin.so.0; do
+  [ -L "$libdir/$link" ] || fail "$link is not a link in $libdir"
+done
+[ -f "$prefix/include/vislin.h" ] || fail "vislin.h not installed"
+[ -f "$libdir/cmake/vislin/vislinConfig.cmake" ] || fail "no CMake package"
+[ -f "$libdir/pkgconfig/vislin.pc" ] || fail "no pkg-config file"
+# Only the C interface is exported.
+others=$(nm -D --defined-only "$libdir/libvislin.so" | awk '{print $3}' | grep -v -E '^_?KV' || true)
+[ -z "$others" ] || fail "exported beyond the C interface: $others"
+
+# C, through pkg-config, exactly as the README shows it.
+mkdir "$work/c"
+readme_block hello.c >"$work/c/hello.c"
+[ -s "$work/c/hello.c" ] || fail "no C example in the README"
+line=$(readme_block build-c)
+[ -n "$line" ] || fail "no C build line in the README"
+(cd "$work/c" && PKG_CONFIG_PATH="$libdir/pkgconfig" bash -euc "$line") || fail "the README's C build line failed"
+out=$(cd "$work/c" && LD_LIBRARY_PATH="$libdir" ./hello) || fail "the C example did not run"
+grep -q "visible" <<<"$out" || fail "the C example drew nothing visible: $out"
+grep -q "hidden" <<<"$out" || fail "the C example drew nothing hidden: $out"
+
+# C++, through find_package with the README's CMake lines.
+mkdir "$work/cxx"
+cat >"$work/cxx/app.cpp" <<'CPP'
+#include <cstdio>
+#include <vector>
+
+#include "vislin.h"
+
+// Two squares seen from above, the near one covering a quarter of the far one: the far one's mask
+// has hidden stretches.
+int main() {
+  const int32_t h = KVSDCreate();
+  const TKVSDView view{{0, 0, -1}, {0, 1, 0}, {0, 0, 0}, 0};
+  if (KVSDSetView(h, &view) != 0) return 1;
+  TKVSDData d;
+  _KVSDGetData(h, &d);
+  d.ClockWise = 0;
+  _KVSDSetData(h, &d);
+  const TXyz nearSquare[] = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+  const TXyz farSquare[] = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
+  KVSDSetChanging(h, -1);
+  KVSDAddContour(h, 4, nearSquare);
+  KVSDAddContour(h, 4, farSquare);
+  KVSDSetChanging(h, 0);
+  std::vector<double> mask(static_cast<size_t>(KVSDGetMask(h, 1, nullptr)));
+  KVSDGetMask(h, 1, mask.data());
+  KVSDFree(h);
+  std::printf("far square mask:");
+  for (double m : mask) std::printf(" %g", m);
+  std::printf("\n");
+  return mask.size() > 1 ? 0 : 2;
+}
+CPP
+{
+  echo "cmake_minimum_required(VERSION 3.16)"
+  echo "project(consumer CXX)"
+  echo "add_executable(app app.cpp)"
+  readme_block cmake
+} >"$work/cxx/CMakeLists.txt"
+grep -q "find_package(vislin" "$work/cxx/CMakeLists.txt" || fail "no CMake lines in the README"
+cmake -S "$work/cxx" -B "$work/cxx/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || fail "find_package(vislin) failed"
+cmake --build "$work/cxx/build" >/dev/null || fail "the C++ consumer did not build"
+"$work/cxx/build/app" || fail "the C++ consumer did not run"
+echo "installed, and built against from outside: C through pkg-config, C++ through find_package"
