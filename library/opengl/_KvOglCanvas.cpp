@@ -83,6 +83,7 @@ std::string GLErrorText(uint32_t code) {
 }
 
 void *OglCanvasDisplay() {
+  EnsureOpenGLLibraries();
   if (gDisplay == nullptr && PlatformReady()) {
     gDisplay = x11::XOpenDisplay(nullptr);
     if (gDisplay != nullptr && x11::XSetErrorHandler != nullptr)
@@ -102,6 +103,7 @@ bool CloseOglCanvasDisplay() {
 // --- life cycle
 
 TKvOglCanvas::TKvOglCanvas(TComponent *owner) : TKVDevice(owner) {
+  EnsureOpenGLLibraries();
   SetDisplayList(new TOglDisplayList(this));
   Material->EndChangeHook = [this](TKVGraphicObject *) { ApplyMaterial(); };
 }

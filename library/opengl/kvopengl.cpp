@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 #include "geometry/KvError.h"
 #include "opengl/kvopengl_x11.h"
 
@@ -55,25 +57,23 @@ void Resolve(void *module, const char *name, TPointer &slot) {
   slot = reinterpret_cast<TPointer>(dlsym(module, name));
 }
 
-// Number of starts of the library that have not been matched by an unload.
-int gStartCount = 0;
+// Whether the system libraries were loaded on first use (and are to be released at unload).
+std::mutex gFirstUseMutex;
+bool gFirstUseDone = false;
 
-// Loads the system's OpenGL libraries when the library starts and releases them when it unloads.
-// On x86-64 doubles are computed with SSE, so the floating-point environment is left as the
-// platform sets it.
-class TOpenGLStart {
+// Releases the libraries loaded on first use when the library unloads. On x86-64 doubles are
+// computed with SSE, so the floating-point environment is left as the platform sets it.
+class TOpenGLUnload {
  public:
-  TOpenGLStart() {
-    if (gStartCount++ == 0) LoadOpenGLLibraries(kSystemOpenGLLibraries);
+  TOpenGLUnload() = default;
+  ~TOpenGLUnload() {
+    if (gFirstUseDone) ClearOpenGLLibraries();
   }
-  ~TOpenGLStart() {
-    if (--gStartCount == 0) ClearOpenGLLibraries();
-  }
-  TOpenGLStart(const TOpenGLStart &) = delete;
-  TOpenGLStart &operator=(const TOpenGLStart &) = delete;
+  TOpenGLUnload(const TOpenGLUnload &) = delete;
+  TOpenGLUnload &operator=(const TOpenGLUnload &) = delete;
 };
 
-const TOpenGLStart gOpenGLStart;
+const TOpenGLUnload gOpenGLUnload;
 
 }  // namespace
 
@@ -141,6 +141,13 @@ void LoadOpenGLLibraries(const TOpenGLLibraryNames &names) noexcept {
   } catch (...) {
     // Dropped as well: only an OpenGL canvas needs Xlib.
   }
+}
+
+void EnsureOpenGLLibraries() noexcept {
+  std::lock_guard<std::mutex> lock(gFirstUseMutex);
+  if (gFirstUseDone) return;
+  gFirstUseDone = true;
+  LoadOpenGLLibraries(kSystemOpenGLLibraries);
 }
 
 void ClearOpenGLLibraries() noexcept {

@@ -48,7 +48,7 @@ constexpr int kOpenGLEntryCount = 0 KVOPENGL_GL_ENTRIES(KVOPENGL_COUNT);
 constexpr int kGLUEntryCount = 0 KVOPENGL_GLU_ENTRIES(KVOPENGL_COUNT, KVOPENGL_COUNT);
 #undef KVOPENGL_COUNT
 
-// The file names the library loads at start.
+// The file names the library loads when OpenGL is first used.
 constexpr const char *kOpenGLLibraryName = "libGL.so.1";
 constexpr const char *kGLULibraryName = "libGLU.so.1";
 constexpr const char *kX11LibraryName = "libX11.so.6";
@@ -84,6 +84,10 @@ constexpr TOpenGLLibraryNames kSystemOpenGLLibraries{kOpenGLLibraryName, kGLULib
 void LoadOpenGLLibraries(const TOpenGLLibraryNames &names) noexcept;
 // Clears the Xlib table, then GLU, then OpenGL, releasing each library once.
 void ClearOpenGLLibraries() noexcept;
+// Loads the system's libraries (kSystemOpenGLLibraries) the first time it is called and does
+// nothing after that: whatever uses OpenGL or Xlib calls it first, so that a program that only
+// uses the math engine never loads them. They are released when the library unloads.
+void EnsureOpenGLLibraries() noexcept;
 
 // The handle of the library that fills table, null while it is not loaded.
 void *EntryTableModule(TEntryTable table);

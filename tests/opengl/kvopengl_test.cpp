@@ -45,9 +45,11 @@ bool IsLoaded(const char *fileName) {
   return h != nullptr;
 }
 
-// Restores the tables as the library's start leaves them, whatever a test did to them.
+// Starts from the tables as their first use leaves them, and restores them so whatever a test did
+// to them.
 class Kvopengl : public ::testing::Test {
  protected:
+  void SetUp() override { kv::EnsureOpenGLLibraries(); }
   void TearDown() override { kv::LoadOpenGLLibraries(kv::kSystemOpenGLLibraries); }
 };
 
@@ -69,7 +71,7 @@ TEST_F(Kvopengl, NameListsHoldOpenGL11AndGLU) {
   EXPECT_EQ(kv::kGLUEntryCount, 52);
 }
 
-TEST_F(Kvopengl, StartFillsTheTablesFromTheSystemLibraries) {
+TEST_F(Kvopengl, FirstUseFillsTheTablesFromTheSystemLibraries) {
   for (TEntryTable t : kAllTables)
     ASSERT_NE(EntryTableModule(t), nullptr) << "table " << t << ": libGL.so.1, libGLU.so.1 and libX11.so.6 "
                                             << "must be installed (scripts/install-deps.sh)";

@@ -1,0 +1,42 @@
+// What the library loads: a program that only uses the math engine never loads OpenGL, GLU or
+// Xlib; the first call into the OpenGL engine loads them.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "vislin.h"
+
+namespace {
+
+bool IsLoaded(const char *fileName) {
+  void *h = dlopen(fileName, RTLD_LAZY | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+TEST(Loading, OpenGLIsLoadedAtTheFirstOpenGLBufferOnly) {
+  // No test of this program uses the OpenGL engine before this one.
+  EXPECT_FALSE(IsLoaded("libGL.so.1")) << "loaded with the library";
+  const int32_t h = KVSDCreate();
+  const TKVSDView view{{0.2, -0.3, -1}, {0, 1, 0}, {0, 0, 0}, 0};
+  ASSERT_EQ(KVSDSetView(h, &view), 0);
+  const std::vector<TXyz> nearSquare = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+  const std::vector<TXyz> farSquare = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
+  KVSDSetChanging(h, -1);
+  KVSDAddContour(h, 4, nearSquare.data());
+  KVSDAddContour(h, 4, farSquare.data());
+  KVSDSetChanging(h, 0);
+  KVSDDraw(h, 0);
+  KVSDFree(h);
+  EXPECT_FALSE(IsLoaded("libGL.so.1"));
+  EXPECT_FALSE(IsLoaded("libGLU.so.1"));
+
+  // The OpenGL engine's first call loads them, whether or not it then finds a display and window.
+  const int32_t o = KVODCreate(0);
+  if (o != 0) KVODFree(o);
+  EXPECT_TRUE(IsLoaded("libGL.so.1"));
+  EXPECT_TRUE(IsLoaded("libGLU.so.1"));
+}
+
+}  // namespace
