@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, the test build (warnings as errors, internal assertions on)
-# and the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs every test: the format check, the test build (warnings as errors, internal assertions on),
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the engine's tests
+# under ThreadSanitizer in a build without the OpenGL engine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -32,10 +33,12 @@ cmake --build build/asan -j"$jobs" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build/asan
 
-echo "== build (thread sanitizer: the computations on several threads)"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_TSAN=ON -DVISLIN_PROGRAMS=OFF >/dev/null
+echo "== build (thread sanitizer, and a library without the OpenGL engine: the engine's own tests)"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_TSAN=ON -DVISLIN_OPENGL=OFF \
+  -DVISLIN_PROGRAMS=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target vislin_unit_tests vislin_api_tests >/dev/null
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/vislin_unit_tests --gtest_filter='WorkCrew.*' --gtest_brief=1
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/vislin_api_tests --gtest_filter='Threads.*' --gtest_brief=1
+for t in vislin_unit_tests vislin_api_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$t" --gtest_brief=1 | { grep -vE "^Running main|^\[==========\]" || true; }
+done
 
 echo "All tests passed."

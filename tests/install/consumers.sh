@@ -33,6 +33,13 @@ done
 [ -f "$prefix/include/vislin.h" ] || fail "vislin.h not installed"
 [ -f "$libdir/cmake/vislin/vislinConfig.cmake" ] || fail "no CMake package"
 [ -f "$libdir/pkgconfig/vislin.pc" ] || fail "no pkg-config file"
+if [ -x "$build/programs/vislin-draw/vislin-draw" ]; then
+  [ -x "$prefix/bin/vislin-draw" ] || fail "vislin-draw not installed"
+  [ -f "$prefix/share/man/man1/vislin-draw.1" ] || fail "no manual page"
+  # The installed tool finds the installed library by itself.
+  "$prefix/bin/vislin-draw" "$src/examples/demo.arr" -o "$work/demo.svg" || fail "the installed vislin-draw failed"
+  grep -q "<svg" "$work/demo.svg" || fail "the installed vislin-draw wrote no SVG"
+fi
 # Only the C interface is exported.
 others=$(nm -D --defined-only "$libdir/libvislin.so" | awk '{print $3}' | grep -v -E '^_?KV' || true)
 [ -z "$others" ] || fail "exported beyond the C interface: $others"

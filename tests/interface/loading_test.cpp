@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "vislin.h"
@@ -32,11 +33,13 @@ TEST(Loading, OpenGLIsLoadedAtTheFirstOpenGLBufferOnly) {
   EXPECT_FALSE(IsLoaded("libGL.so.1"));
   EXPECT_FALSE(IsLoaded("libGLU.so.1"));
 
-  // The OpenGL engine's first call loads them, whether or not it then finds a display and window.
+  // The OpenGL engine's first call loads them, whether or not it then finds a display and window;
+  // a library built without the OpenGL engine never does.
   const int32_t o = KVODCreate(0);
   if (o != 0) KVODFree(o);
-  EXPECT_TRUE(IsLoaded("libGL.so.1"));
-  EXPECT_TRUE(IsLoaded("libGLU.so.1"));
+  const bool built = std::string(KVLastError()).find("without the OpenGL engine") == std::string::npos;
+  EXPECT_EQ(IsLoaded("libGL.so.1"), built);
+  EXPECT_EQ(IsLoaded("libGLU.so.1"), built);
 }
 
 }  // namespace
