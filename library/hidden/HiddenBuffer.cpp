@@ -53,16 +53,12 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   if (check.Reason != TRejectReason::kNone) return false;
   // The polygon is built completely before the batch counter moves, so that running out of memory
   // leaves the buffer and its counter as they were.
-  // Both point arrays are allocated at their exact size: most polygons are small, and many.
+  // The points go straight into the array at their closed count (one allocation, growth step 5).
   auto item = std::make_unique<THbufferItem>();
   const int32_t closedCount = check.Closed ? count : count + 1;
-  GrowArrayRelease(item->Points);
-  GrowArrayInit(item->Points, sizeof(TXyz), closedCount);
   GrowArraySetCount(item->Points, closedCount);
   std::copy(points, points + count, GrowItems<TXyz>(item->Points));
   if (!check.Closed) GrowItems<TXyz>(item->Points)[count] = points[0];
-  GrowArrayRelease(item->Mask.Points2D);
-  GrowArrayInit(item->Mask.Points2D, sizeof(TXY), closedCount);
   item->Plane = check.Plane;
   item->IsHole = hole;
   TExtent3 extent = extent3_;
