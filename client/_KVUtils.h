@@ -151,6 +151,34 @@ using TContourBlockFunc = std::function<void(const TContourBlock &block)>;
 void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock,
                   bool strict = false);
 
+// ContourLines one line at a time, for text that is read piece by piece: Line takes each line
+// (without its line end, holding none) with the number it carries, Finish the end of the lines.
+// Blocks, errors and their lines are exactly those of ContourLines over the same lines; an error
+// in a point line is thrown once its block is complete, as ContourLines parses whole blocks.
+// The points of a block handed to onBlock are the reader's own, valid during the call.
+class TContourReader {
+ public:
+  TContourReader(TContourBlockFunc onBlock, bool strict);
+  void Line(std::string_view line, int32_t number);
+  void Finish();
+
+ private:
+  [[noreturn]] void Fail(const char *message, int32_t line) const;
+  void AddPoint(std::string_view text, int32_t line);
+  void Complete(int32_t line);
+
+  TContourBlockFunc onBlock_;
+  bool strict_;
+  TContourBlock block_;
+  bool hole_ = false;        // a "HOLE" line came since the last block
+  bool open_ = false;        // the block's "{" was seen
+  int32_t openLine_ = 0;     // the line holding it
+  int32_t pendingLine_ = 0;  // first line since the last block that is not blank; 0 for none
+  int32_t number_ = 0;       // blocks completed
+  std::string error_;        // the first fault among the block's point lines
+  int32_t errorLine_ = 0;    // its line; 0 for none
+};
+
 // Splits text at LF, CR LF or a lone CR into lines without their line ends. A leading UTF-8 byte
 // order mark is dropped. A line end at the very end of the text starts no further line; an empty
 // text gives no lines.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "_KVUtils.h"
 
@@ -79,28 +80,7 @@ bool IsHoleMarker(std::string_view line) {
   return true;
 }
 
-// The list entry that holds line (1-based) of a block text whose lines came from the entries
-// textLines; the nearest entry when line lies outside the text (the last one when it is unknown).
-int32_t EntryOf(const std::vector<int32_t> &textLines, int32_t line) {
-  if (line < 1) return textLines.back();
-  return textLines[std::min(static_cast<size_t>(line), textLines.size()) - 1];
-}
-
 // ---- Point lines ----
-
-// Splits at separator into at most maxFields fields; the spaces directly after each separator are
-// skipped. The last field holds the rest of the text.
-std::vector<std::string_view> SplitFields(std::string_view text, char separator, size_t maxFields) {
-  std::vector<std::string_view> fields;
-  size_t k;
-  while (fields.size() + 1 < maxFields && (k = text.find(separator)) != std::string_view::npos) {
-    fields.push_back(text.substr(0, k));
-    text.remove_prefix(k + 1);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  fields.push_back(text);
-  return fields;
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -146,22 +126,30 @@ bool ParseNumber(std::string_view field, double &value) {
   return true;
 }
 
-// One point line (leading spaces already removed): the first three fields as x, y, z.
+// One point line (leading spaces already removed): the first three fields as x, y, z. Fields are
+// separated by '/'; the spaces directly after each separator are skipped.
 TXyz ParsePointLine(std::string_view text, bool strict, int32_t line) {
   if (strict) {
     size_t separators = 0;
     for (char c : text) separators += c == '/';
     if (separators > 2) throw EContourFormatError("point line with more than 3 fields", line);
   }
-  const std::vector<std::string_view> fields = SplitFields(text, '/', 6);
   double xyz[3] = {0.0, 0.0, 0.0};
-  for (size_t k = 0; k < 3 && k < fields.size(); ++k) {
-    if (ParseNumber(fields[k], xyz[k])) continue;
-    xyz[k] = 0.0;
-    if (!strict) continue;
-    if (fields[k].find('{') != std::string_view::npos)
-      throw EContourFormatError("unexpected \"{\" inside a block (is the \"}\" before it missing?)", line);
-    throw EContourFormatError("malformed number \"" + std::string(fields[k]) + "\"", line);
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t separator = text.find('/');
+    const std::string_view field = text.substr(0, separator);
+    if (!ParseNumber(field, xyz[k])) {
+      xyz[k] = 0.0;
+      if (strict) {
+        if (field.find('{') != std::string_view::npos)
+          throw EContourFormatError("unexpected \"{\" inside a block (is the \"}\" before it missing?)",
+                                    line);
+        throw EContourFormatError("malformed number \"" + std::string(field) + "\"", line);
+      }
+    }
+    if (separator == std::string_view::npos) break;
+    text.remove_prefix(separator + 1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
   return TXyz{xyz[0], xyz[1], xyz[2]};
 }
@@ -256,46 +244,90 @@ void ParseContour(const std::string &text, TxyzArray &points, bool strict) {
                               openLine);
 }
 
-void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock, bool strict) {
-  std::string text;                // the block so far, each line followed by CR LF
-  std::vector<int32_t> textLines;  // for each line of text, the number of the list entry holding it
-  int32_t pendingLine = 0;         // entry of the first line since the last block that is not blank
-  bool hole = false;
-  int32_t number = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int32_t lineNo = static_cast<int32_t>(i + 1);
-    for (std::string_view line : EntryLines(lines[i])) {
-      if (IsHoleMarker(line)) {
-        hole = true;
-        continue;
-      }
-      text += line;
-      text += "\r\n";
-      textLines.push_back(lineNo);
-      if (pendingLine == 0 && !IsBlank(line)) pendingLine = lineNo;
-      if (line.find('}') == std::string_view::npos) continue;
+TContourReader::TContourReader(TContourBlockFunc onBlock, bool strict)
+    : onBlock_(std::move(onBlock)), strict_(strict) {}
 
-      TContourBlock block;
-      block.number = ++number;
-      block.hole = hole;
-      block.lastLine = lineNo;
-      const size_t open = text.find('{');
-      block.firstLine =
-          open == std::string::npos ? textLines.front() : EntryOf(textLines, LineAt(text, open));
-      try {
-        ParseContour(text, block.points, strict);
-      } catch (const EContourFormatError &e) {
-        throw EContourFormatError(e.what(), EntryOf(textLines, e.line()));
-      }
-      text.clear();
-      textLines.clear();
-      pendingLine = 0;
-      hole = false;
-      onBlock(block);
+void TContourReader::Fail(const char *message, int32_t line) const {
+  throw EContourFormatError(message, line);
+}
+
+// A piece of a point line of the block: parsed unless empty or a fault came before it.
+void TContourReader::AddPoint(std::string_view text, int32_t line) {
+  if (errorLine_ != 0) return;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.empty()) return;
+  try {
+    block_.points.push_back(ParsePointLine(text, strict_, line));
+  } catch (const EContourFormatError &e) {
+    error_ = e.what();
+    errorLine_ = line;
+  }
+}
+
+// The block ends on line: its fault, if any, or the block for onBlock.
+void TContourReader::Complete(int32_t line) {
+  if (errorLine_ != 0) throw EContourFormatError(error_, errorLine_);
+  block_.number = ++number_;
+  block_.hole = hole_;
+  block_.firstLine = openLine_;
+  block_.lastLine = line;
+  open_ = false;
+  pendingLine_ = 0;
+  hole_ = false;
+  onBlock_(block_);
+  block_.points.clear();
+}
+
+// A block's text runs from the line after the last block to the first line holding a "}". Its
+// points are the pieces of its lines after the first "{" (the line of the "}" cut there). The text
+// must hold a "{" (the fault is named at its first line that is not blank); a "{" after the "}" on
+// the last line gives no points before it: strictly a fault, else the text after the "{" must
+// hold another "}".
+void TContourReader::Line(std::string_view line, int32_t number) {
+  if (IsHoleMarker(line)) {
+    hole_ = true;
+    return;
+  }
+  if (pendingLine_ == 0 && !IsBlank(line)) pendingLine_ = number;
+  const size_t close = line.find('}');
+  std::string_view piece = line;
+  if (!open_) {
+    const size_t open = line.find('{');
+    if (open == std::string_view::npos) {
+      if (close == std::string_view::npos) return;  // text before the block's "{"
+      Fail(strict_ ? "block without \"{\"" : kFormatError, pendingLine_);
+    }
+    open_ = true;
+    openLine_ = number;
+    piece = line.substr(open + 1);
+    if (close != std::string_view::npos && close < open) {
+      if (strict_) Fail("block without \"{\" before its \"}\"", pendingLine_);
+      const size_t end = piece.find('}');
+      if (end == std::string_view::npos) Fail(kFormatError, number);
+      AddPoint(piece.substr(0, end), number);
+      Complete(number);
+      return;
     }
   }
-  if (strict && pendingLine != 0)
-    throw EContourFormatError("unterminated block: no \"}\" follows", pendingLine);
+  if (close == std::string_view::npos) {
+    AddPoint(piece, number);
+    return;
+  }
+  AddPoint(piece.substr(0, piece.find('}')), number);
+  Complete(number);
+}
+
+void TContourReader::Finish() {
+  if (strict_ && pendingLine_ != 0) Fail("unterminated block: no \"}\" follows", pendingLine_);
+}
+
+void ContourLines(const std::vector<std::string> &lines, const TContourBlockFunc &onBlock, bool strict) {
+  TContourReader reader(onBlock, strict);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto lineNo = static_cast<int32_t>(i + 1);
+    for (std::string_view line : EntryLines(lines[i])) reader.Line(line, lineNo);
+  }
+  reader.Finish();
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -11,8 +12,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ArrReader.h"
+#include "LineSource.h"
 #include "LinesReader.h"
 #include "ObjReader.h"
 #include "OutputFile.h"
@@ -57,17 +60,6 @@ class TInputFile {
   FILE *file_ = nullptr;
 };
 
-// The whole content of a file, or of standard input for "-".
-std::string ReadAll(const std::string &path) {
-  TInputFile in(path);
-  std::string data;
-  char chunk[1 << 16];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) data.append(chunk, got);
-  if (std::ferror(in.get())) in.Fail(errno);
-  return data;
-}
-
 std::string InputName(const TOptions &o) {
   return o.input == "-" ? "<stdin>" : o.input;
 }
@@ -75,53 +67,66 @@ std::string InputName(const TOptions &o) {
 TScene ReadScene(const TOptions &o) {
   const std::string name = InputName(o);
   try {
-    if (o.format == TInputFormat::kStl) {
-      // Binary STL goes straight from the file into the scene: no copy of a large file in memory.
-      TInputFile in(o.input);
-      return ReadStlFile(in.get(), in.SizeLeft(), name);
+    TInputFile in(o.input);
+    // Binary STL goes straight from the file into the scene, text block by block: no copy of a
+    // large file in memory.
+    if (o.format == TInputFormat::kStl) return ReadStlFile(in.get(), in.SizeLeft(), name);
+    if (o.format == TInputFormat::kObj) {
+      TLineSource lines(in.get(), o.input, TLineEnds::kLf);
+      return ReadObj(lines, name);
     }
-    const std::string data = ReadAll(o.input);
-    return o.format == TInputFormat::kObj ? ReadObj(data, name) : ReadArr(data, name);
+    TLineSource lines(in.get(), o.input, TLineEnds::kAny);
+    return ReadArr(lines, name);
   } catch (const std::bad_alloc &) {
     throw std::runtime_error(name + ": not enough memory to read it");
   }
 }
 
-// "index m0 t1 t2 ..." per polygon in buffer order; numbers in their shortest exact form.
-std::string MasksText(const TRenderResult &r) {
-  std::string text;
-  char buf[64];
-  for (size_t i = 0; i < r.polygons.size(); ++i) {
-    const std::vector<double> &m = r.polygons[i].mask;
-    text += std::to_string(i);
-    text += m.empty() || m[0] > 0 ? " +1" : " -1";
-    for (size_t k = 1; k < m.size(); ++k) {
-      auto res = std::to_chars(buf, buf + sizeof buf, m[k]);
-      text += ' ';
-      text.append(buf, res.ptr);
-    }
-    text += '\n';
-  }
-  if (!r.lines.empty())
-    text += "# lines: \"# line index user m0 t1 ...\" or \"# line index intersection F G m0 t1 ...\"\n";
-  for (size_t i = 0; i < r.lines.size(); ++i) {
-    const TLineResult &l = r.lines[i];
-    text += "# line " + std::to_string(i);
-    text += l.faces[0] < 0 ? " user"
-                           : " intersection " + std::to_string(l.faces[0]) + " " + std::to_string(l.faces[1]);
-    text += l.mask.empty() || l.mask[0] > 0 ? " +1" : " -1";
-    for (size_t k = 1; k < l.mask.size(); ++k) {
-      auto res = std::to_chars(buf, buf + sizeof buf, l.mask[k]);
-      text += ' ';
-      text.append(buf, res.ptr);
-    }
-    text += '\n';
-  }
-  return text;
+TUserLines ReadLinesFile(const std::string &path) {
+  TInputFile in(path);
+  TLineSource lines(in.get(), path, TLineEnds::kLf);
+  return ReadLines(lines, path);
 }
 
-void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, const TDrawing &drawing,
-                double totalSeconds) {
+// Writes the masks as "index m0 t1 t2 ..." per polygon in buffer order, numbers in their shortest
+// exact form, then the lines' masks as comments.
+void WriteMasks(const TRenderResult &r, TByteSink &out) {
+  const auto writeMask = [&out](const TSpan<double> &m) {
+    char *at = out.Room(4);
+    at = std::copy_n(m.empty() || m[0] > 0 ? " +1" : " -1", 3, at);
+    out.Commit(at);
+    for (size_t k = 1; k < m.size(); ++k) {
+      at = out.Room(40);
+      *at++ = ' ';
+      out.Commit(std::to_chars(at, at + 32, m[k]).ptr);
+    }
+    out.Put('\n');
+  };
+  for (size_t i = 0; i < r.polygons.size(); ++i) {
+    char *at = out.Room(24);
+    out.Commit(std::to_chars(at, at + 24, i).ptr);
+    writeMask(r.polygons[i].mask);
+  }
+  if (!r.lines.empty())
+    out.Write("# lines: \"# line index user m0 t1 ...\" or \"# line index intersection F G m0 t1 ...\"\n");
+  for (size_t i = 0; i < r.lines.size(); ++i) {
+    const TLineResult &l = r.lines[i];
+    std::string head = "# line " + std::to_string(i);
+    head += l.faces[0] < 0 ? " user"
+                           : " intersection " + std::to_string(l.faces[0]) + " " + std::to_string(l.faces[1]);
+    out.Write(head);
+    writeMask(TSpan<double>{l.mask.data(), l.mask.size()});
+  }
+}
+
+// What PrintStats shows of the scene, kept when the scene itself is handed to the engine.
+struct TSceneCounts {
+  int32_t facesRead = 0;
+  int32_t facesDropped = 0;
+};
+
+void PrintStats(const TSceneCounts &scene, const TRenderResult &r, const TView &view, const TOptions &o,
+                const TDrawing &drawing, double totalSeconds) {
   const double toModel = 1 / view.scale;
   // Faces a reader left out as degenerate count as read and skipped, as if the engine had refused them.
   std::fprintf(stderr, "polygons read        %d (%d faces in the file)\n",
@@ -129,10 +134,16 @@ void PrintStats(const TScene &scene, const TRenderResult &r, const TView &view, 
   std::fprintf(stderr, "polygons accepted    %d (%d skipped as degenerate)\n",
                r.polygonsRead - r.polygonsSkipped, r.polygonsSkipped + scene.facesDropped);
   std::fprintf(stderr, "faces to the viewer  %d\n", r.frontFaces);
+  std::fprintf(stderr, "threads              %d\n", o.threads);
   std::fprintf(stderr, "compute time         %.3f s\n", r.computeSeconds);
+  std::fprintf(stderr, "engine time          %.3f s (adding, computing, reading back, freeing)\n",
+               r.engineSeconds);
   std::fprintf(stderr, "total time           %.3f s\n", totalSeconds);
   std::fprintf(stderr, "visible length       %.6g\n", PolylineLength(drawing.visible) * toModel);
-  std::fprintf(stderr, "hidden length        %.6g\n", PolylineLength(drawing.hidden) * toModel);
+  if (o.style.showHidden)
+    std::fprintf(stderr, "hidden length        %.6g\n", PolylineLength(drawing.hidden) * toModel);
+  else
+    std::fprintf(stderr, "hidden length        not drawn (--hidden draws it)\n");
   std::fprintf(stderr, "intersection length  %.6g\n", IntersectionLength(r.lines, true) * toModel);
 }
 
@@ -167,41 +178,41 @@ int RunApp(int argc, const char *const *argv) {
   try {
     // Checked before the work starts, so that a typing error costs no computation.
     if (!o.output.empty()) FormatForPath(o.output);
-    const TScene scene = ReadScene(o);
+    TScene scene = ReadScene(o);
     const TView view = MakeView(o, scene);
-    const TUserLines userLines =
-        o.linesFile.empty() ? TUserLines{} : ReadLines(ReadAll(o.linesFile), o.linesFile);
+    const TUserLines userLines = o.linesFile.empty() ? TUserLines{} : ReadLinesFile(o.linesFile);
+    const TSceneCounts counts{scene.facesRead, scene.facesDropped};
+    const size_t polygons = scene.PolygonCount();
     KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();
     TRenderResult r;
-    TDrawing drawing;
     try {
-      r = Render(scene, view, o, o.progress && isatty(STDERR_FILENO), userLines);
+      r = Render(std::move(scene), view, o, o.progress && isatty(STDERR_FILENO), userLines,
+                 !o.masksFile.empty());
       if (r.interrupted) {
         std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
         return kExitInterrupted;
       }
       // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
-      const double tolerance = 1e-6 * kSceneRadius;
-      drawing = WithoutDuplicateSegments(r.drawing, tolerance);
-      drawing.visible = JoinPolylines(drawing.visible, tolerance);
-      drawing.hidden = JoinPolylines(drawing.hidden, tolerance);
+      r.drawing.visible = JoinPolylines(r.drawing.visible, kStrokeTolerance);
+      r.drawing.hidden = JoinPolylines(r.drawing.hidden, kStrokeTolerance);
     } catch (const std::bad_alloc &) {
       throw std::runtime_error(inputName + ": not enough memory to compute the drawing of " +
-                               std::to_string(scene.polygons.size()) + " polygons");
+                               std::to_string(polygons) + " polygons");
     }
+    const TDrawing &drawing = r.drawing;
     // No face to draw. A file without faces (an empty one, say) is no fault of the tool's: the
     // empty page is written, with a word on standard error. A file whose faces were all unusable
     // (degenerate: no area, equal corners) gave nothing of what it held: that run fails and
     // writes nothing.
-    if (r.polygons.empty()) {
-      const int32_t faces = scene.facesRead;
+    if (r.polygonsAccepted == 0) {
+      const int32_t faces = counts.facesRead;
       if (faces > 0) {
         std::fprintf(
             stderr,
             "vislin-draw: %s: no faces to draw: none of its %d faces could be used (all degenerate)\n",
             inputName.c_str(), faces);
-        if (o.stats) PrintStats(scene, r, view, drawing, Seconds(start));
+        if (o.stats) PrintStats(counts, r, view, o, drawing, Seconds(start));
         return kExitFailed;
       }
       std::fprintf(stderr, "vislin-draw: %s: no faces to draw: the file holds none\n", inputName.c_str());
@@ -213,12 +224,13 @@ int RunApp(int argc, const char *const *argv) {
     TOutputSet outputs;
     if (!o.output.empty() && !cancelled())
       outputs.AddDrawing(drawing, style, FormatForPath(o.output), o.output);
-    if (!o.masksFile.empty() && !cancelled()) outputs.AddText(o.masksFile, MasksText(r));
+    if (!o.masksFile.empty() && !cancelled())
+      outputs.AddStream(o.masksFile, [&r](TByteSink &out) { WriteMasks(r, out); });
     if (!outputs.Commit(cancelled) || Interrupted()) {
       std::fprintf(stderr, "vislin-draw: interrupted\n");
       return kExitInterrupted;
     }
-    if (o.stats) PrintStats(scene, r, view, drawing, Seconds(start));
+    if (o.stats) PrintStats(counts, r, view, o, drawing, Seconds(start));
     if (!o.output.empty() && o.output != "-" && isatty(STDERR_FILENO) && !o.stats)
       std::fprintf(stderr, "wrote %s\n", o.output.c_str());
     return kExitOk;

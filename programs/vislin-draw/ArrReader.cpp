@@ -1,11 +1,11 @@
 // The contour text format read strictly into a scene: the client module groups and parses the
-// blocks, this file turns them into polygons with shared vertices.
+// blocks line by line, this file turns them into polygons with shared vertices.
 #include "ArrReader.h"
 
-#include <map>
-#include <tuple>
+#include <cstring>
 
 #include "MeshText.h"
+#include "VertexMerger.h"
 #include "_KVUtils.h"
 
 namespace vd {
@@ -24,42 +24,51 @@ std::string ShownMessage(const std::string &message) {
   return Printable(message);
 }
 
+bool SameBits(const TXyz &a, const TXyz &b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 }  // namespace
 
-TScene ReadArr(std::string_view data, const std::string &fileName) {
+TScene ReadArr(TLineSource &lines, const std::string &fileName) {
   TScene scene;
   scene.counterClockwiseFront = true;
   scene.meshFormat = false;
-  std::map<std::tuple<double, double, double>, int32_t> vertexOf;
-  auto vertexId = [&](const TXyz &p) {
-    const auto inserted =
-        vertexOf.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int32_t>(scene.vertices.size()));
-    if (inserted.second) scene.vertices.push_back(p);
-    return inserted.first->second;
-  };
+  TVertexMerger merger(scene.vertices, 1024);
+  std::vector<int32_t> ids;
+  TContourReader reader(
+      [&](const TContourBlock &block) {
+        size_t count = block.points.size();
+        if (count >= 2) {
+          const TXyz &a = block.points.front(), &b = block.points.back();
+          if (a.x == b.x && a.y == b.y && a.z == b.z) --count;
+        }
+        ids.clear();
+        for (size_t k = 0; k < count; ++k) {
+          const TXyz &p = block.points[k];
+          int32_t id = merger.Add(p);
+          // Equal coordinates but for the sign of a zero: the same vertex of the mesh, while the
+          // polygon keeps the coordinates as written.
+          if (!SameBits(scene.vertices[static_cast<size_t>(id)], p)) id = scene.AddVertexCopy(p, id);
+          ids.push_back(id);
+        }
+        scene.AddPolygon(ids.data(), ids.size(), block.hole, block.firstLine, block.number);
+      },
+      true);
   try {
-    ContourLines(
-        SplitTextLines(data),
-        [&](const TContourBlock &block) {
-          TScenePolygon polygon;
-          polygon.hole = block.hole;
-          polygon.points = block.points;
-          if (polygon.points.size() >= 2) {
-            const TXyz &a = polygon.points.front(), &b = polygon.points.back();
-            if (a.x == b.x && a.y == b.y && a.z == b.z) polygon.points.pop_back();
-          }
-          for (const TXyz &p : polygon.points) polygon.vertexIds.push_back(vertexId(p));
-          polygon.internalEdge.assign(polygon.points.size(), false);
-          polygon.line = block.firstLine;
-          polygon.face = block.number;
-          scene.polygons.push_back(std::move(polygon));
-        },
-        true);
+    std::string_view line;
+    while (lines.Next(line)) reader.Line(line, lines.LineNumber());
+    reader.Finish();
   } catch (const EContourFormatError &e) {
     throw TReadError(fileName, e.line(), 0, ShownMessage(e.what()));
   }
-  scene.facesRead = static_cast<int32_t>(scene.polygons.size());
+  scene.facesRead = static_cast<int32_t>(scene.PolygonCount());
   return scene;
+}
+
+TScene ReadArr(std::string_view data, const std::string &fileName) {
+  TLineSource lines(data, TLineEnds::kAny);
+  return ReadArr(lines, fileName);
 }
 
 }  // namespace vd

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -27,9 +28,29 @@ void Check(cairo_status_t status, const char *what) {
     throw std::runtime_error(std::string(what) + ": " + cairo_status_to_string(status));
 }
 
-cairo_status_t AppendBytes(void *closure, const unsigned char *data, unsigned int length) {
-  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+// The stream every cairo output goes through: the sink, and the first failure of writing to it
+// (thrown again once cairo has returned, rather than through cairo's own frames).
+struct TCairoStream {
+  TByteSink *sink;
+  std::exception_ptr failure;
+};
+
+cairo_status_t WriteBytes(void *closure, const unsigned char *data, unsigned int length) {
+  auto *stream = static_cast<TCairoStream *>(closure);
+  if (stream->failure) return CAIRO_STATUS_WRITE_ERROR;
+  try {
+    stream->sink->Write(reinterpret_cast<const char *>(data), length);
+  } catch (...) {
+    stream->failure = std::current_exception();
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
   return CAIRO_STATUS_SUCCESS;
+}
+
+// Throws the stream's failure, if any, else checks status like Check.
+void CheckStream(const TCairoStream &stream, cairo_status_t status, const char *what) {
+  if (stream.failure) std::rethrow_exception(stream.failure);
+  Check(status, what);
 }
 
 void SetColor(cairo_t *cr, const std::string &text) {
@@ -37,7 +58,7 @@ void SetColor(cairo_t *cr, const std::string &text) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-void StrokeLayer(cairo_t *cr, const std::vector<TPolyline> &lines, const TPageLayout &layout, double strokeMm,
+void StrokeLayer(cairo_t *cr, const TPolylines &lines, const TPageLayout &layout, double strokeMm,
                  bool dashed) {
   cairo_set_line_width(cr, strokeMm);
   if (dashed) {
@@ -84,21 +105,37 @@ TPageLayout PrepareLayout(const TDrawing &drawing, const TStyle &style) {
   return MakePageLayout(drawing, style);
 }
 
-}  // namespace
-
-std::string RenderPng(const TDrawing &drawing, const TStyle &style) {
-  const TPageLayout layout = PrepareLayout(drawing, style);
+// The image size of a PNG in pixels; throws for a resolution or size PNG output cannot have.
+void PngPixels(const TPageLayout &layout, const TStyle &style, double &widthPx, double &heightPx) {
   if (!std::isfinite(style.dpi) || style.dpi <= 0)
     throw std::runtime_error("invalid resolution: the dpi must be a positive number");
   const double pixelsPerMm = style.dpi / kMmPerInch;
-  const double widthPx = std::max(1.0, std::round(layout.pageWidthMm * pixelsPerMm));
-  const double heightPx = std::max(1.0, std::round(layout.pageHeightMm * pixelsPerMm));
+  widthPx = std::max(1.0, std::round(layout.pageWidthMm * pixelsPerMm));
+  heightPx = std::max(1.0, std::round(layout.pageHeightMm * pixelsPerMm));
   // cairo refuses images beyond 32767 pixels a side; say so in pixels rather than "invalid size".
   constexpr double kMaxPixels = 32767;
   if (widthPx > kMaxPixels || heightPx > kMaxPixels)
     throw std::runtime_error("the image would be " + FormatNumber(widthPx) + " x " + FormatNumber(heightPx) +
                              " pixels, more than the 32767 a side PNG output supports; lower the "
                              "resolution or the page width");
+}
+
+}  // namespace
+
+void CheckPng(const TDrawing &drawing, const TStyle &style) {
+  double widthPx, heightPx;
+  PngPixels(PrepareLayout(drawing, style), style, widthPx, heightPx);
+}
+
+void CheckPdf(const TDrawing &drawing, const TStyle &style) {
+  PrepareLayout(drawing, style);
+}
+
+void WritePng(const TDrawing &drawing, const TStyle &style, TByteSink &out) {
+  const TPageLayout layout = PrepareLayout(drawing, style);
+  double widthPx, heightPx;
+  PngPixels(layout, style, widthPx, heightPx);
+  const double pixelsPerMm = style.dpi / kMmPerInch;
   TSurface surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(widthPx), static_cast<int>(heightPx)));
   Check(cairo_surface_status(surface.get()), "cairo could not make the image");
@@ -110,30 +147,44 @@ std::string RenderPng(const TDrawing &drawing, const TStyle &style) {
   DrawPage(cr.get(), drawing, style, layout);
   cr.reset();
   cairo_surface_flush(surface.get());
+  TCairoStream stream{&out, nullptr};
+  CheckStream(stream, cairo_surface_write_to_png_stream(surface.get(), WriteBytes, &stream),
+              "cairo could not encode the PNG");
+  out.Flush();
+}
+
+void WritePdf(const TDrawing &drawing, const TStyle &style, TByteSink &out) {
+  const TPageLayout layout = PrepareLayout(drawing, style);
+  const double pointsPerMm = kPointsPerInch / kMmPerInch;
+  TCairoStream stream{&out, nullptr};
+  TSurface surface(cairo_pdf_surface_create_for_stream(WriteBytes, &stream, layout.pageWidthMm * pointsPerMm,
+                                                       layout.pageHeightMm * pointsPerMm));
+  CheckStream(stream, cairo_surface_status(surface.get()), "cairo could not make the PDF");
+  if (!style.title.empty())
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, CleanText(style.title).c_str());
+  TContext cr(cairo_create(surface.get()));
+  CheckStream(stream, cairo_status(cr.get()), "cairo could not make the PDF");
+  cairo_scale(cr.get(), pointsPerMm, pointsPerMm);
+  DrawPage(cr.get(), drawing, style, layout);
+  cairo_show_page(cr.get());
+  CheckStream(stream, cairo_status(cr.get()), "cairo could not make the PDF");
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  CheckStream(stream, cairo_surface_status(surface.get()), "cairo could not write the PDF");
+  out.Flush();
+}
+
+std::string RenderPng(const TDrawing &drawing, const TStyle &style) {
   std::string bytes;
-  Check(cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes),
-        "cairo could not encode the PNG");
+  TByteSink out(&bytes);
+  WritePng(drawing, style, out);
   return bytes;
 }
 
 std::string RenderPdf(const TDrawing &drawing, const TStyle &style) {
-  const TPageLayout layout = PrepareLayout(drawing, style);
-  const double pointsPerMm = kPointsPerInch / kMmPerInch;
   std::string bytes;
-  TSurface surface(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, layout.pageWidthMm * pointsPerMm,
-                                                       layout.pageHeightMm * pointsPerMm));
-  Check(cairo_surface_status(surface.get()), "cairo could not make the PDF");
-  if (!style.title.empty())
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, CleanText(style.title).c_str());
-  TContext cr(cairo_create(surface.get()));
-  Check(cairo_status(cr.get()), "cairo could not make the PDF");
-  cairo_scale(cr.get(), pointsPerMm, pointsPerMm);
-  DrawPage(cr.get(), drawing, style, layout);
-  cairo_show_page(cr.get());
-  Check(cairo_status(cr.get()), "cairo could not make the PDF");
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), "cairo could not write the PDF");
+  TByteSink out(&bytes);
+  WritePdf(drawing, style, out);
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ByteSink.h"
 #include "Drawing.h"
 
 namespace vd {
@@ -17,5 +18,14 @@ std::string RenderPng(const TDrawing &drawing, const TStyle &style);
 // The drawing as a one-page PDF file's bytes, the page size in points taken from the layout in
 // mm, style.title as the document title. Throws std::runtime_error like RenderPng.
 std::string RenderPdf(const TDrawing &drawing, const TStyle &style);
+
+// The same files written to out as cairo makes them (flushed at the end). A failure of out is
+// thrown as out throws it.
+void WritePng(const TDrawing &drawing, const TStyle &style, TByteSink &out);
+void WritePdf(const TDrawing &drawing, const TStyle &style, TByteSink &out);
+
+// Throw what RenderPng and RenderPdf throw for an invalid style or page, without drawing anything.
+void CheckPng(const TDrawing &drawing, const TStyle &style);
+void CheckPdf(const TDrawing &drawing, const TStyle &style);
 
 }  // namespace vd

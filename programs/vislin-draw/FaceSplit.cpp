@@ -161,32 +161,71 @@ std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<TXyz> &points)
   return triangles;
 }
 
-void AddFace(TScene &scene, const int32_t *vertexIds, size_t count, int32_t line, int32_t face,
-             double tolerance) {
-  TScenePolygon polygon;
-  polygon.line = line;
-  polygon.face = face;
-  polygon.vertexIds.assign(vertexIds, vertexIds + count);
-  polygon.points.reserve(count);
-  for (size_t i = 0; i < count; ++i) polygon.points.push_back(scene.vertices[vertexIds[i]]);
-  if (count <= 3 || PlaneDeviation(polygon.points) <= tolerance) {
-    polygon.internalEdge.assign(count, false);
-    scene.polygons.push_back(std::move(polygon));
+namespace {
+
+// AddFace with the face's points gathered into scratch.
+void AddFaceWith(TScene &scene, const std::vector<TXyz> &vertices, const int32_t *vertexIds, size_t count,
+                 int32_t line, int32_t face, double tolerance, std::vector<TXyz> &scratch) {
+  if (count > 3) {
+    scratch.resize(count);
+    for (size_t i = 0; i < count; ++i) scratch[i] = vertices[static_cast<size_t>(vertexIds[i])];
+  }
+  if (count <= 3 || PlaneDeviation(scratch) <= tolerance) {
+    scene.AddPolygon(vertexIds, count, false, line, face);
     return;
   }
   const auto n = static_cast<int32_t>(count);
-  for (const std::array<int32_t, 3> &t : Triangulate(polygon.points)) {
-    TScenePolygon piece;
-    piece.line = line;
-    piece.face = face;
+  for (const std::array<int32_t, 3> &t : Triangulate(scratch)) {
+    int32_t ids[3];
+    uint8_t internal = 0;
     for (int32_t k = 0; k < 3; ++k) {
-      piece.points.push_back(polygon.points[t[k]]);
-      piece.vertexIds.push_back(polygon.vertexIds[t[k]]);
+      ids[k] = vertexIds[t[static_cast<size_t>(k)]];
       // An edge of the face joins neighbours in the face's order; any other edge is a diagonal.
-      piece.internalEdge.push_back(t[(k + 1) % 3] != (t[k] + 1) % n);
+      if (t[static_cast<size_t>((k + 1) % 3)] != (t[static_cast<size_t>(k)] + 1) % n)
+        internal = static_cast<uint8_t>(internal | 1 << k);
     }
-    scene.polygons.push_back(std::move(piece));
+    scene.AddPolygon(ids, 3, false, line, face, internal);
   }
+}
+
+}  // namespace
+
+void AddFace(TScene &scene, const int32_t *vertexIds, size_t count, int32_t line, int32_t face,
+             double tolerance) {
+  std::vector<TXyz> scratch;
+  AddFaceWith(scene, scene.vertices, vertexIds, count, line, face, tolerance, scratch);
+}
+
+void SplitNonPlanarFaces(TScene &scene, double tolerance) {
+  std::vector<TXyz> scratch;
+  const size_t polygons = scene.PolygonCount();
+  // Most meshes have none: then nothing is copied.
+  size_t first = polygons;
+  for (size_t i = 0; i < polygons && first == polygons; ++i) {
+    const TScenePolygon p = scene.Polygon(i);
+    if (p.size() <= 3) continue;
+    scratch.resize(p.size());
+    for (size_t k = 0; k < p.size(); ++k) scratch[k] = p.Point(k);
+    if (PlaneDeviation(scratch) > tolerance) first = i;
+  }
+  if (first == polygons) return;
+  TScene split;
+  // A face of n corners gives at most n - 2 triangles.
+  const size_t most = scene.CornerCount() - 2 * polygons;
+  split.Reserve(most, 3 * most);
+  for (size_t i = 0; i < polygons; ++i) {
+    const TScenePolygon p = scene.Polygon(i);
+    if (i < first)
+      split.AddPolygon(p.vertexIds, p.size(), p.hole, p.line, p.face, p.internalEdges);
+    else
+      AddFaceWith(split, scene.vertices, p.vertexIds, p.size(), p.line, p.face, tolerance, scratch);
+  }
+  split.vertices = std::move(scene.vertices);
+  split.counterClockwiseFront = scene.counterClockwiseFront;
+  split.meshFormat = scene.meshFormat;
+  split.facesRead = scene.facesRead;
+  split.facesDropped = scene.facesDropped;
+  scene = std::move(split);
 }
 
 }  // namespace vd

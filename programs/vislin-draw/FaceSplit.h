@@ -31,11 +31,16 @@ double PlaneDeviation(const std::vector<TXyz> &points);
 // plane, or no area). Empty for fewer than three points.
 std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<TXyz> &points);
 
-// Appends the face with the given mesh vertices (count indices into scene.vertices) to
-// scene.polygons. Triangles and faces with PlaneDeviation <= tolerance go in whole with
-// internalEdge all false; other faces go in as the triangles of Triangulate, with internalEdge set
-// on the diagonals (the edges that are not edges of the face). Every piece gets line and face.
+// Appends the face with the given mesh vertices (count indices into scene.vertices) to the scene's
+// polygons. Triangles and faces with PlaneDeviation <= tolerance go in whole without internal
+// edges; other faces go in as the triangles of Triangulate, with the diagonals (the edges that are
+// not edges of the face) marked internal. Every piece gets line and face.
 void AddFace(TScene &scene, const int32_t *vertexIds, size_t count, int32_t line, int32_t face,
              double tolerance);
+
+// Replaces every polygon of a scene of faces with at least three corners and no holes (a mesh) by
+// what AddFace makes of it, in order: faces that are not planar within tolerance become triangles.
+// The scene is left as it is when every face is planar.
+void SplitNonPlanarFaces(TScene &scene, double tolerance);
 
 }  // namespace vd

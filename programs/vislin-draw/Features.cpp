@@ -4,25 +4,23 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 namespace vd {
 namespace {
 
-TXY At(const std::vector<TXY> &p, double pos) {
+TXY At(const TSpan<TXY> &p, double pos) {
   size_t k = static_cast<size_t>(pos);
   if (k + 1 >= p.size()) return p.back();
   double f = pos - static_cast<double>(k);
   return {p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
 }
 
-// Adds the stretches of edge k of a polygon to the drawing.
-void AddEdge(const TPolygonResult &r, int32_t k, TDrawing &out) {
+// Adds the stretches of edge k of a polygon to the drawing, the hidden ones only withHidden.
+void AddEdge(const TPolygonResult &r, int32_t k, bool withHidden, TDrawing &out) {
   ForEachEdgePiece(r.mask, k, [&](double from, double to, bool visible) {
-    TPolyline line;
-    line.points = {At(r.points2d, from), At(r.points2d, to)};
-    (visible ? out.visible : out.hidden).push_back(std::move(line));
+    if (visible || withHidden)
+      (visible ? out.visible : out.hidden).Add({At(r.points2d, from), At(r.points2d, to)});
   });
 }
 
@@ -33,12 +31,13 @@ TXyz Unit(const TXyz &v) {
 }
 
 // Unit normal of a polygon (Newell), or zero for a polygon without area.
-TXyz NormalOf(const std::vector<TXyz> &p) {
+TXyz NormalOf(const TScenePolygon &poly) {
   TXyz n{0, 0, 0};
-  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-    n.x += (p[j].y - p[i].y) * (p[j].z + p[i].z);
-    n.y += (p[j].z - p[i].z) * (p[j].x + p[i].x);
-    n.z += (p[j].x - p[i].x) * (p[j].y + p[i].y);
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const TXyz &pi = poly.Point(i), &pj = poly.Point(j);
+    n.x += (pj.y - pi.y) * (pj.z + pi.z);
+    n.y += (pj.z - pi.z) * (pj.x + pi.x);
+    n.z += (pj.x - pi.x) * (pj.y + pi.y);
   }
   return Unit(n);
 }
@@ -138,15 +137,17 @@ bool SomeSolidHasAnEdge(std::vector<TFaceAtEdge> faces, double creaseCos) {
 
 // The faces of the uses u of one edge, seen along the edge as the first use runs it, with angles
 // counted from the direction in which that face leaves the edge. Empty when a face has no area.
-std::vector<TFaceAtEdge> FacesAtEdge(const TScene &scene, const std::vector<TPolygonResult> &results,
-                                     const std::vector<TXyz> &normals, const std::vector<TEdgeUse> &u) {
+std::vector<TFaceAtEdge> FacesAtEdge(const TScene &scene, const TPolygonResults &results,
+                                     const std::vector<TXyz> &normals, const TEdgeUse *u, size_t count) {
   std::vector<TFaceAtEdge> faces;
   TXyz axis{0, 0, 0}, x{0, 0, 0}, y{0, 0, 0};
-  for (const TEdgeUse &e : u) {
+  for (size_t i = 0; i < count; ++i) {
+    const TEdgeUse &e = u[i];
     const size_t r = static_cast<size_t>(e.result);
-    const TScenePolygon &poly = scene.polygons[static_cast<size_t>(results[r].scenePolygon)];
-    const TXyz &a = poly.points[static_cast<size_t>(e.edge)];
-    const TXyz &b = poly.points[(static_cast<size_t>(e.edge) + 1) % poly.points.size()];
+    const TPolygonResult result = results[r];
+    const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
+    const TXyz &a = poly.Point(static_cast<size_t>(e.edge));
+    const TXyz &b = poly.Point((static_cast<size_t>(e.edge) + 1) % poly.size());
     const TXyz along = Unit({b.x - a.x, b.y - a.y, b.z - a.z});
     // A hole runs round its face the other way than the contour.
     const TXyz normal = poly.hole ? TXyz{-normals[r].x, -normals[r].y, -normals[r].z} : normals[r];
@@ -155,7 +156,7 @@ std::vector<TFaceAtEdge> FacesAtEdge(const TScene &scene, const std::vector<TPol
     if (faces.empty()) axis = along, x = inward, y = Cross(axis, x);
     double angle = std::atan2(Dot(inward, y), Dot(inward, x));
     if (angle < 0) angle += 2 * M_PI;
-    faces.push_back({angle, Dot(normal, Cross(axis, inward)) > 0 ? +1 : -1, normal, results[r].front});
+    faces.push_back({angle, Dot(normal, Cross(axis, inward)) > 0 ? +1 : -1, normal, result.front});
   }
   return faces;
 }
@@ -164,61 +165,127 @@ std::vector<TFaceAtEdge> FacesAtEdge(const TScene &scene, const std::vector<TPol
 // its two mesh vertices (smaller first). Diagonals of split faces and edges between one vertex and
 // itself are left out.
 template <class TEdge>
-void ForEachModelEdge(const TScenePolygon &poly, const TPolygonResult &result, TEdge edge) {
-  const int32_t n = static_cast<int32_t>(poly.points.size());
+void ForEachModelEdge(const TScene &scene, const TScenePolygon &poly, const TPolygonResult &result,
+                      TEdge edge) {
+  const int32_t n = static_cast<int32_t>(poly.size());
   const int32_t edges = static_cast<int32_t>(result.points2d.size()) - 1;
   for (int32_t k = 0; k < edges && k < n; ++k) {
-    if (k < static_cast<int32_t>(poly.internalEdge.size()) && poly.internalEdge[static_cast<size_t>(k)])
-      continue;
-    uint32_t a = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>(k)]);
-    uint32_t b = static_cast<uint32_t>(poly.vertexIds[static_cast<size_t>((k + 1) % n)]);
+    if (poly.InternalEdge(static_cast<size_t>(k))) continue;
+    uint32_t a = static_cast<uint32_t>(scene.MeshVertex(poly.vertexIds[k]));
+    uint32_t b = static_cast<uint32_t>(scene.MeshVertex(poly.vertexIds[(k + 1) % n]));
     if (a != b) edge(k, a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a));
   }
 }
 
+// Edges by their key: each distinct key gets a group number, in the order the keys first come.
+class TEdgeGroups {
+ public:
+  explicit TEdgeGroups(size_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected) size *= 2;
+    slots_.assign(size, kEmpty);
+  }
+  uint32_t GroupOf(uint64_t key) {
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == kEmpty) {
+        slots_[i] = static_cast<uint32_t>(keys_.size());
+        keys_.push_back(key);
+        return slots_[i];
+      }
+      if (keys_[slots_[i]] == key) return slots_[i];
+    }
+  }
+  size_t size() const { return keys_.size(); }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static size_t Hash(uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    const size_t mask = slots_.size() - 1;
+    for (size_t g = 0; g < keys_.size(); ++g) {
+      size_t i = Hash(keys_[g]) & mask;
+      while (slots_[i] != kEmpty) i = (i + 1) & mask;
+      slots_[i] = static_cast<uint32_t>(g);
+    }
+  }
+  std::vector<uint64_t> keys_;  // per group
+  std::vector<uint32_t> slots_;
+};
+
 }  // namespace
 
-TDrawing FeatureDrawing(const TScene &scene, const std::vector<TPolygonResult> &results, double creaseDeg) {
-  // The uses of every model edge, keyed by its two vertices.
-  std::unordered_map<uint64_t, std::vector<TEdgeUse>> uses;
-  uses.reserve(results.size() * 4);
+TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, double creaseDeg,
+                        bool withHidden) {
+  // The uses of every model edge, grouped by its two vertices: first the group of each use in the
+  // order the edges are walked, then the uses sorted by group, in that order within a group.
   std::vector<TXyz> normals(results.size());
+  std::vector<uint32_t> useGroup;
+  useGroup.reserve(scene.CornerCount());
+  TEdgeGroups groups(scene.CornerCount() / 2);
   for (size_t r = 0; r < results.size(); ++r) {
-    const TScenePolygon &poly = scene.polygons[static_cast<size_t>(results[r].scenePolygon)];
-    normals[r] = NormalOf(poly.points);
-    ForEachModelEdge(poly, results[r], [&](int32_t k, uint64_t key) {
-      uses[key].push_back({static_cast<int32_t>(r), k});
-    });
+    const TPolygonResult result = results[r];
+    const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
+    normals[r] = NormalOf(poly);
+    ForEachModelEdge(scene, poly, result,
+                     [&](int32_t, uint64_t key) { useGroup.push_back(groups.GroupOf(key)); });
   }
+  std::vector<uint32_t> groupStart(groups.size() + 1, 0);
+  for (const uint32_t g : useGroup) ++groupStart[g + 1];
+  for (size_t g = 1; g < groupStart.size(); ++g) groupStart[g] += groupStart[g - 1];
+  std::vector<TEdgeUse> uses(useGroup.size());
+  {
+    std::vector<uint32_t> next(groupStart.begin(), groupStart.end() - 1);
+    size_t u = 0;
+    for (size_t r = 0; r < results.size(); ++r) {
+      const TPolygonResult result = results[r];
+      const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
+      ForEachModelEdge(scene, poly, result, [&](int32_t k, uint64_t) {
+        uses[next[useGroup[u++]]++] = {static_cast<int32_t>(r), k};
+      });
+    }
+  }
+
   const double creaseCos = std::cos(creaseDeg * M_PI / 180);
   TDrawing out;
   // Walk the polygons' edges in order, so that the drawing does not depend on hashing.
+  size_t u = 0;
   for (size_t r = 0; r < results.size(); ++r) {
-    const TScenePolygon &poly = scene.polygons[static_cast<size_t>(results[r].scenePolygon)];
-    ForEachModelEdge(poly, results[r], [&](int32_t k, uint64_t key) {
-      const std::vector<TEdgeUse> &u = uses.at(key);
+    const TPolygonResult result = results[r];
+    const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
+    ForEachModelEdge(scene, poly, result, [&](int32_t k, uint64_t) {
+      const uint32_t g = useGroup[u++];
+      const TEdgeUse *first = uses.data() + groupStart[g];
+      const size_t count = groupStart[g + 1] - groupStart[g];
       // The edge is drawn by its first use on a face towards the viewer, else by its first use.
-      const TEdgeUse *owner = &u[0];
-      for (const TEdgeUse &e : u) {
-        if (results[static_cast<size_t>(e.result)].front) {
-          owner = &e;
+      const TEdgeUse *owner = first;
+      for (size_t i = 0; i < count; ++i) {
+        if (results[static_cast<size_t>(first[i].result)].front) {
+          owner = first + i;
           break;
         }
       }
       if (owner->result != static_cast<int32_t>(r) || owner->edge != k) return;
-      bool feature = u.size() == 1;  // a boundary
-      if (u.size() == 2) {
-        const TPolygonResult &f = results[static_cast<size_t>(u[0].result)];
-        const TPolygonResult &g = results[static_cast<size_t>(u[1].result)];
-        const TXyz &nf = normals[static_cast<size_t>(u[0].result)];
-        const TXyz &ng = normals[static_cast<size_t>(u[1].result)];
-        feature = f.front != g.front || nf.x * ng.x + nf.y * ng.y + nf.z * ng.z < creaseCos;
-      } else if (u.size() > 2) {
+      bool feature = count == 1;  // a boundary
+      if (count == 2) {
+        const bool frontF = results[static_cast<size_t>(first[0].result)].front;
+        const bool frontG = results[static_cast<size_t>(first[1].result)].front;
+        const TXyz &nf = normals[static_cast<size_t>(first[0].result)];
+        const TXyz &ng = normals[static_cast<size_t>(first[1].result)];
+        feature = frontF != frontG || nf.x * ng.x + nf.y * ng.y + nf.z * ng.z < creaseCos;
+      } else if (count > 2) {
         // Where solids touch, more than two faces share an edge.
-        std::vector<TFaceAtEdge> faces = FacesAtEdge(scene, results, normals, u);
+        std::vector<TFaceAtEdge> faces = FacesAtEdge(scene, results, normals, first, count);
         feature = faces.empty() || SomeSolidHasAnEdge(std::move(faces), creaseCos);
       }
-      if (feature) AddEdge(results[r], k, out);
+      if (feature) AddEdge(result, k, withHidden, out);
     });
   }
   return out;

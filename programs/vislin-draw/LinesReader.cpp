@@ -5,11 +5,10 @@
 
 namespace vd {
 
-TUserLines ReadLines(std::string_view data, const std::string &name) {
+TUserLines ReadLines(TLineSource &reader, const std::string &name) {
   TUserLines lines;
   std::vector<TXyz> current;
   int32_t currentStart = 0;
-  TLineReader reader(data);
   auto finish = [&] {
     if (current.size() == 1) throw TReadError(name, currentStart, 0, "a line needs at least 2 points");
     if (!current.empty()) lines.push_back(std::move(current));
@@ -46,6 +45,11 @@ TUserLines ReadLines(std::string_view data, const std::string &name) {
   }
   finish();
   return lines;
+}
+
+TUserLines ReadLines(std::string_view data, const std::string &name) {
+  TLineSource lines(data, TLineEnds::kLf);
+  return ReadLines(lines, name);
 }
 
 }  // namespace vd

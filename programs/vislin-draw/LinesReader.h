@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LineSource.h"
 #include "vislin.h"
 
 namespace vd {
@@ -19,5 +20,8 @@ using TUserLines = std::vector<std::vector<TXyz>>;
 // Reads the polylines of data (the file name is for messages). Raises TReadError naming the line
 // of a malformed point or of a polyline with fewer than 2 points.
 TUserLines ReadLines(std::string_view data, const std::string &name);
+
+// The same for the lines of a source made with TLineEnds::kLf (a file read block by block).
+TUserLines ReadLines(TLineSource &lines, const std::string &name);
 
 }  // namespace vd

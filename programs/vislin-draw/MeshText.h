@@ -1,5 +1,5 @@
-// Text scanning shared by the mesh readers (OBJ and ASCII STL): lines, whitespace-separated tokens
-// and numbers, all over a string_view of the whole file without copying.
+// Text scanning shared by the mesh readers (OBJ and ASCII STL): whitespace-separated tokens and
+// numbers, all over string_views of the lines without copying.
 #pragma once
 
 #include <charconv>
@@ -10,35 +10,6 @@
 #include <string_view>
 
 namespace vd {
-
-// Splits text into lines. A line ends at '\n'; a '\r' before it is dropped. A UTF-8 byte-order mark
-// at the start of the text is skipped.
-class TLineReader {
- public:
-  explicit TLineReader(std::string_view data) : data_(data) {
-    if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-  }
-
-  // The next line (without its end) and true, or false at the end of the text.
-  bool Next(std::string_view &line) {
-    if (pos_ >= data_.size()) return false;
-    size_t end = data_.find('\n', pos_);
-    if (end == std::string_view::npos) end = data_.size();
-    line = data_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
-    ++lineNumber_;
-    return true;
-  }
-
-  // 1-based number of the line last returned by Next (0 before the first).
-  int32_t LineNumber() const { return lineNumber_; }
-
- private:
-  std::string_view data_;
-  size_t pos_ = 0;
-  int32_t lineNumber_ = 0;
-};
 
 inline bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';

@@ -15,7 +15,7 @@ namespace {
 // Joined statements are copied (backslashes replaced by spaces); single lines are not.
 class TStatementReader {
  public:
-  explicit TStatementReader(std::string_view data) : lines_(data) {}
+  explicit TStatementReader(TLineSource &lines) : lines_(lines) {}
 
   // The next statement and true, or false at the end of the file.
   bool Next(std::string_view &text) {
@@ -78,21 +78,15 @@ class TStatementReader {
     return !first.empty() && first[0] == '#';
   }
 
-  TLineReader lines_;
+  TLineSource &lines_;
   std::string joined_;
   std::vector<TSegment> segments_;
   int32_t firstLine_ = 0;
 };
 
-struct TFaceRef {
-  size_t first;   // into the list of vertex ids
-  int32_t count;  // vertices
-  int32_t line;
-};
-
 class TObjParser {
  public:
-  TObjParser(std::string_view data, const std::string &fileName) : statements_(data), fileName_(fileName) {}
+  TObjParser(TLineSource &lines, const std::string &fileName) : statements_(lines), fileName_(fileName) {}
 
   TScene Parse() {
     std::string_view text;
@@ -107,14 +101,9 @@ class TObjParser {
     }
     scene_.counterClockwiseFront = true;
     scene_.meshFormat = true;
-    scene_.facesRead = static_cast<int32_t>(faces_.size());
-    const double tolerance = PlanarityTolerance(scene_.vertices);
-    scene_.polygons.reserve(faces_.size());
-    for (size_t i = 0; i < faces_.size(); ++i) {
-      const TFaceRef &f = faces_[i];
-      AddFace(scene_, &faceIds_[f.first], static_cast<size_t>(f.count), f.line, static_cast<int32_t>(i + 1),
-              tolerance);
-    }
+    scene_.facesRead = faces_;
+    // The planarity bound depends on the extent of all vertices: faces are split once all are read.
+    SplitNonPlanarFaces(scene_, PlanarityTolerance(scene_.vertices));
     return std::move(scene_);
   }
 
@@ -178,8 +167,8 @@ class TObjParser {
   }
 
   void ParseFace(std::string_view text, size_t pos) {
-    const auto face = static_cast<int32_t>(faces_.size() + 1);
-    const size_t first = faceIds_.size();
+    const int32_t face = faces_ + 1;
+    ids_.clear();
     for (;;) {
       const std::string_view reference = NextValue(text, pos);
       if (reference.empty()) break;
@@ -187,28 +176,34 @@ class TObjParser {
       if (slash != std::string_view::npos && !ValidTail(reference.substr(slash + 1))) {
         Fail(reference, face, "malformed face vertex " + Quoted(reference));
       }
-      faceIds_.push_back(ResolveIndex(reference, reference.substr(0, slash), face));
+      ids_.push_back(ResolveIndex(reference, reference.substr(0, slash), face));
     }
-    const size_t count = faceIds_.size() - first;
+    const size_t count = ids_.size();
     if (count < 3) {
       throw TReadError(fileName_, statements_.FirstLine(), face,
                        "face with " + std::to_string(count) + " vert" + (count == 1 ? "ex" : "ices") +
                            ", at least 3 needed");
     }
-    faces_.push_back({first, static_cast<int32_t>(count), statements_.FirstLine()});
+    scene_.AddPolygon(ids_.data(), count, false, statements_.FirstLine(), face);
+    faces_ = face;
   }
 
   TStatementReader statements_;
   const std::string &fileName_;
   TScene scene_;
-  std::vector<TFaceRef> faces_;
-  std::vector<int32_t> faceIds_;
+  int32_t faces_ = 0;         // 'f' statements read
+  std::vector<int32_t> ids_;  // of the face being read
 };
 
 }  // namespace
 
+TScene ReadObj(TLineSource &lines, const std::string &fileName) {
+  return TObjParser(lines, fileName).Parse();
+}
+
 TScene ReadObj(std::string_view data, const std::string &fileName) {
-  return TObjParser(data, fileName).Parse();
+  TLineSource lines(data, TLineEnds::kLf);
+  return ReadObj(lines, fileName);
 }
 
 }  // namespace vd

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "LineSource.h"
 #include "Scene.h"
 
 namespace vd {
@@ -19,5 +20,8 @@ namespace vd {
 // non-finite number, a 'v' with fewer than three coordinates, a vertex index 0 or out of range, or
 // a face with fewer than three vertices.
 TScene ReadObj(std::string_view data, const std::string &fileName);
+
+// The same for the lines of a source made with TLineEnds::kLf (a file read block by block).
+TScene ReadObj(TLineSource &lines, const std::string &fileName);
 
 }  // namespace vd

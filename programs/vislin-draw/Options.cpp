@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace vd {
 namespace {
@@ -90,6 +91,19 @@ std::vector<std::pair<char, double>> Rotations(const std::string &text) {
   return turns;
 }
 
+// A whole number of threads from 1 to kMaxThreads, or TUsageError.
+int32_t Threads(const std::string &option, const std::string &text) {
+  const char *first = text.data();
+  const char *last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  long long v = 0;
+  const auto res = std::from_chars(first, last, v);
+  if (text.empty() || res.ec != std::errc() || res.ptr != last || v < 1 || v > kMaxThreads)
+    throw TUsageError(option + ": expected a whole number from 1 to " + std::to_string(kMaxThreads) +
+                      ", not '" + text + "'");
+  return static_cast<int32_t>(v);
+}
+
 std::string Color(const std::string &option, const std::string &text) {
   bool ok = text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), [](char c) {
               return std::isxdigit(static_cast<unsigned char>(c));
@@ -99,6 +113,11 @@ std::string Color(const std::string &option, const std::string &text) {
 }
 
 }  // namespace
+
+int32_t DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::min<unsigned>(std::max(cores, 1u), static_cast<unsigned>(kMaxThreads)));
+}
 
 TInputFormat FormatOfPath(const std::string &path) {
   size_t dot = path.find_last_of('.');
@@ -113,6 +132,7 @@ TInputFormat FormatOfPath(const std::string &path) {
 
 TOptions ParseOptions(int argc, const char *const *argv) {
   TOptions o;
+  o.threads = DefaultThreads();
   std::vector<std::string> positional;
   bool onlyPositional = false;
   for (int i = 1; i < argc; ++i) {
@@ -206,6 +226,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.masksFile = next();
     } else if (arg == "--no-progress") {
       o.progress = false;
+    } else if (arg == "--threads") {
+      o.threads = Threads(arg, next());
     } else {
       throw TUsageError("unknown option '" + arg + "' (see --help)");
     }
@@ -214,7 +236,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
           arg == "--up" || arg == "--perspective" || arg == "--edges" || arg == "--crease" ||
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
           arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
-          arg == "--lines"))
+          arg == "--lines" || arg == "--threads"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
@@ -270,9 +292,10 @@ Output:
                             lines as comments: "# line index user m0 t1 ..." for --lines, "# line
                             index intersection F G m0 t1 ..." for the line where polygons F and G
                             pass through each other
-  --stats                   print polygons read and accepted, faces facing the viewer, times, the
-                            visible and hidden line length and the visible length of intersection
-                            lines (on standard error, lengths in the input's units)
+  --stats                   print polygons read and accepted, faces facing the viewer, threads,
+                            times, the visible and hidden line length (the hidden one with
+                            --hidden) and the visible length of intersection lines (on standard
+                            error, lengths in the input's units)
 
 View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
   --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given, each turn
@@ -302,6 +325,9 @@ Edges:
                             a polyline, '#' starts a comment
 
 Other:
+  --threads N               threads of the computation, 1 to 256 (default: one per processor core,
+                            )" +
+         std::to_string(DefaultThreads()) + R"( here)
   --no-progress             no progress bar (it is shown on a terminal for long computations)
   -h, --help                this text
   --version                 the program's version

@@ -1,6 +1,7 @@
 // The command line of vislin-draw.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,9 +36,17 @@ struct TOptions {
   bool stats = false;
   std::string masksFile;
   bool progress = true;  // shown only when standard error is a terminal
+  int32_t threads = 1;   // of the computation: 1 to kMaxThreads (ParseOptions: DefaultThreads() unless given)
   bool help = false;
   bool version = false;
 };
+
+// Bounds of --threads, as the engine takes them.
+constexpr int32_t kMaxThreads = 256;
+
+// The default of --threads: one per processor core (std::thread::hardware_concurrency), at least 1
+// and at most kMaxThreads.
+int32_t DefaultThreads();
 
 // A fault in the command line; the message says what is wrong.
 class TUsageError : public std::runtime_error {

@@ -24,16 +24,29 @@ namespace {
   throw std::runtime_error("cannot write '" + path + "': " + step + std::strerror(error));
 }
 
-std::string Render(const TDrawing &drawing, const TStyle &style, TOutputFormat format) {
+// Throws what rendering the drawing in the format would throw for its style and page.
+void CheckDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format) {
   switch (format) {
     case TOutputFormat::kPng:
-      return RenderPng(drawing, style);
+      return CheckPng(drawing, style);
     case TOutputFormat::kPdf:
-      return RenderPdf(drawing, style);
+      return CheckPdf(drawing, style);
     case TOutputFormat::kSvg:
       break;
   }
-  return RenderSvg(drawing, style);
+  CheckSvg(drawing, style);
+}
+
+void Render(const TDrawing &drawing, const TStyle &style, TOutputFormat format, TByteSink &out) {
+  switch (format) {
+    case TOutputFormat::kPng:
+      return WritePng(drawing, style, out);
+    case TOutputFormat::kPdf:
+      return WritePdf(drawing, style, out);
+    case TOutputFormat::kSvg:
+      break;
+  }
+  WriteSvg(drawing, style, out);
 }
 
 // Permission bits a newly created file gets: 0666 less the process's umask. umask() can only be
@@ -44,23 +57,6 @@ mode_t NewFileMode() {
   const mode_t mask = umask(022);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// Writes all bytes to fd, resuming after interruptions and short writes; false with errno set on
-// failure.
-bool WriteAll(int fd, const std::string &bytes) {
-  const char *p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // A temporary file that is closed and removed unless it was renamed into place.
@@ -135,20 +131,43 @@ TOutputSet::~TOutputSet() {
 
 void TOutputSet::AddDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format,
                             const std::string &path) {
-  std::string bytes;
-  try {
-    bytes = Render(drawing, style, format);
-  } catch (const std::runtime_error &e) {
+  const auto fail = [&path](const std::runtime_error &e) {
     throw std::runtime_error("cannot write '" + path + "': " + e.what());
+  };
+  try {
+    CheckDrawing(drawing, style, format);
+  } catch (const std::runtime_error &e) {
+    fail(e);
   }
-  AddText(path, std::move(bytes));
+  AddStream(path, [&](TByteSink &out) {
+    try {
+      Render(drawing, style, format, out);
+    } catch (const TWriteError &) {
+      throw;
+    } catch (const std::runtime_error &e) {
+      fail(e);
+    }
+  });
 }
 
 void TOutputSet::AddText(const std::string &path, std::string text) {
+  if (path == "-") {
+    auto entry = std::make_unique<TEntry>();
+    entry->target = path;
+    entry->bytes = std::move(text);
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  AddStream(path, [&text](TByteSink &out) { out.Write(text); });
+}
+
+void TOutputSet::AddStream(const std::string &path, const std::function<void(TByteSink &)> &write) {
   auto entry = std::make_unique<TEntry>();
   entry->target = path;
   if (path == "-") {
-    entry->bytes = std::move(text);
+    TByteSink out(&entry->bytes);
+    write(out);
+    out.Flush();
     entries_.push_back(std::move(entry));
     return;
   }
@@ -166,8 +185,11 @@ void TOutputSet::AddText(const std::string &path, std::string text) {
   // The temporary name stays within the usual 255-byte limit of a file name.
   entry->temp = std::make_unique<TTempFile>(directory + "." + name.substr(0, 200) + ".XXXXXX", path);
   TTempFile &temp = *entry->temp;
-  if (fchmod(temp.fd(), mode) != 0 || !WriteAll(temp.fd(), text) || fsync(temp.fd()) != 0 || !temp.Close())
-    Fail(path, "", errno);
+  if (fchmod(temp.fd(), mode) != 0) Fail(path, "", errno);
+  TByteSink out(temp.fd(), path);
+  write(out);
+  out.Flush();
+  if (fsync(temp.fd()) != 0 || !temp.Close()) Fail(path, "", errno);
   entries_.push_back(std::move(entry));
 }
 
@@ -232,13 +254,15 @@ bool TOutputSet::Commit(const std::function<bool()> &cancelled) {
 void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
                   const std::function<bool()> &cancelled) {
   if (IsCancelled(cancelled)) return;
-  std::string bytes;
   try {
-    bytes = Render(drawing, style, format);
+    CheckDrawing(drawing, style, format);
   } catch (const std::runtime_error &e) {
     throw std::runtime_error("cannot write '" + path + "': " + e.what());
   }
-  WriteTextFile(path, bytes, cancelled);
+  if (IsCancelled(cancelled)) return;
+  TOutputSet set;
+  set.AddDrawing(drawing, style, format, path);
+  set.Commit(cancelled);
 }
 
 void WriteTextFile(const std::string &path, const std::string &text, const std::function<bool()> &cancelled) {

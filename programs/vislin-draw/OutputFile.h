@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteSink.h"
 #include "Drawing.h"
 
 namespace vd {
@@ -22,8 +23,9 @@ TOutputFormat FormatForPath(const std::string &path);
 // umask). When rendering or writing fails, or cancelled() returns true before the rename, the
 // temporary file is removed and path is left as it was. Failures throw std::runtime_error naming
 // path and the reason; cancellation returns quietly (the caller knows why). cancelled is asked
-// before rendering, before writing and just before the rename (rendering itself is not
-// interrupted); it may be empty.
+// before the style and page are checked, before rendering and writing (which go together, straight
+// into the temporary file) and just before the rename (rendering itself is not interrupted); it
+// may be empty.
 void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
                   const std::function<bool()> &cancelled);
 
@@ -38,13 +40,16 @@ class TOutputSet {
   TOutputSet(const TOutputSet &) = delete;
   TOutputSet &operator=(const TOutputSet &) = delete;
 
-  // Renders the drawing and writes it to a temporary file next to path ("-": kept for standard
+  // Renders the drawing straight into a temporary file next to path ("-": kept for standard
   // output). Throws std::runtime_error naming path when rendering or writing fails; a directory at
-  // path is reported here, before anything is put in place.
+  // path is reported here, before anything is put in place. The style and page are checked before
+  // the temporary file is made.
   void AddDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format,
                   const std::string &path);
   // The same for text (any bytes).
   void AddText(const std::string &path, std::string text);
+  // The same for bytes that write hands to its sink; write may throw, and nothing is added then.
+  void AddStream(const std::string &path, const std::function<void(TByteSink &)> &write);
 
   // Returns false, with nothing put in place, when cancelled (may be empty) returns true; else renames
   // every file into place in the order added, then writes standard output, and returns true. When a

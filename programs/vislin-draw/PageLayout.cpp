@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace vd {
@@ -18,9 +19,8 @@ struct TBox {
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
   }
-  void Add(const std::vector<TPolyline> &lines) {
-    for (const TPolyline &line : lines)
-      for (const TXY &p : line.points) Add(p);
+  void Add(const TPolylines &lines) {
+    for (const TXY &p : lines.AllPoints()) Add(p);
   }
 };
 
@@ -129,32 +129,60 @@ std::string FormatColor(const TRgb &color) {
   return s;
 }
 
-void ForEachFiniteRun(const TPolyline &line, const std::function<void(const TXY *, size_t)> &visit) {
-  const std::vector<TXY> &p = line.points;
-  size_t start = 0;
-  for (size_t i = 0; i <= p.size(); ++i) {
-    if (i < p.size() && std::isfinite(p[i].x) && std::isfinite(p[i].y)) continue;
-    if (i - start >= 2) visit(p.data() + start, i - start);
-    start = i + 1;
-  }
-}
+namespace {
 
-void AppendNumber(std::string &out, double value) {
-  if (!std::isfinite(value)) value = 0;
-  char buffer[64];
+// What WriteNumber writes, the slow way: std::to_chars with four decimals, trimmed.
+char *WriteNumberByToChars(char *out, double value) {
+  char buffer[kMaxNumberLength];
   std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
   if (r.ec != std::errc()) {  // beyond 1e50 mm: not a page coordinate anyone can use
-    out += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
   char *end = r.ptr;
   while (end[-1] == '0') --end;
   if (end[-1] == '.') --end;
   if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {  // "-0.0000" trimmed
-    out += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
-  out.append(buffer, end);
+  return std::copy(buffer, end, out);
+}
+
+}  // namespace
+
+char *WriteNumber(char *out, double value) {
+  if (!std::isfinite(value)) value = 0;
+  // The value in ten-thousandths, rounded: y is value * 1e4 within half an ulp, below 2^-13 for
+  // |y| < 2^40, so y rounds to the same integer as the exact product unless its fraction lies
+  // within that of one half. Those values, and larger ones, take the exact way.
+  const double y = value * 1e4;
+  if (!(std::fabs(y) < 0x1p40)) return WriteNumberByToChars(out, value);
+  const double down = std::floor(y);
+  if (std::fabs(y - down - 0.5) < 0x1p-10) return WriteNumberByToChars(out, value);
+  const auto n = static_cast<int64_t>(y - down < 0.5 ? down : down + 1);
+  if (n == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  uint64_t magnitude = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+  if (n < 0) *out++ = '-';
+  const uint64_t whole = magnitude / 10000;
+  auto fraction = static_cast<uint32_t>(magnitude % 10000);
+  out = std::to_chars(out, out + 24, whole).ptr;
+  if (fraction != 0) {
+    int digits = 4;
+    while (fraction % 10 == 0) fraction /= 10, --digits;
+    *out++ = '.';
+    for (int i = digits - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+    out += digits;
+  }
+  return out;
+}
+
+void AppendNumber(std::string &out, double value) {
+  char buffer[kMaxNumberLength];
+  out.append(buffer, WriteNumber(buffer, value));
 }
 
 std::string FormatNumber(double value) {

@@ -4,9 +4,9 @@
 // pattern, colors, number formatting and text cleaning.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,11 +60,27 @@ std::string FormatColor(const TRgb &color);
 
 // Calls visit(first, count) for each run of at least two consecutive finite points of the
 // polyline; a non-finite point splits the polyline.
-void ForEachFiniteRun(const TPolyline &line, const std::function<void(const TXY *, size_t)> &visit);
+template <class TVisit>
+void ForEachFiniteRun(const TPolyline &line, TVisit visit) {
+  const TPointSpan &p = line.points;
+  size_t start = 0;
+  for (size_t i = 0; i <= p.size(); ++i) {
+    if (i < p.size() && std::isfinite(p[i].x) && std::isfinite(p[i].y)) continue;
+    if (i - start >= 2) visit(p.data() + start, i - start);
+    start = i + 1;
+  }
+}
 
-// Appends value with at most four decimals, trailing zeros (and a bare '.') trimmed, '.' as the
-// decimal separator whatever the locale, and "0" for values that round to zero. Non-finite values
-// are written as "0".
+// Most characters WriteNumber writes.
+constexpr size_t kMaxNumberLength = 64;
+
+// Writes value at out with at most four decimals, trailing zeros (and a bare '.') trimmed, '.' as
+// the decimal separator whatever the locale, and "0" for values that round to zero; non-finite
+// values are written as "0". The digits are those of the value rounded correctly to four decimals
+// (as std::to_chars gives them). Returns the end of what was written (at most kMaxNumberLength
+// characters).
+char *WriteNumber(char *out, double value);
+// WriteNumber appended to out.
 void AppendNumber(std::string &out, double value);
 std::string FormatNumber(double value);
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
-#include <unordered_set>
+#include <utility>
 
 namespace vd {
 namespace {
@@ -52,7 +54,7 @@ void AppendCleaned(std::vector<TXY> &out, TIterator first, TIterator last, doubl
 
 // Whether AppendCleaned makes a drawable polyline of the points: at least two points, and not two
 // that are near each other. Works without copying them.
-bool Drawable(const std::vector<TXY> &points, double tolerance2) {
+bool Drawable(const TPointSpan &points, double tolerance2) {
   if (points.size() < 2) return false;
   TXY last = points[0];
   size_t kept = 1;
@@ -69,12 +71,13 @@ bool Drawable(const std::vector<TXY> &points, double tolerance2) {
 
 // The end points of the drawable pieces, grouped by grid cell, with the pieces already joined
 // skipped in amortised constant time. End point e belongs to drawable piece e / 2: even e is its
-// first point, odd e its last. With a tolerance the cells are at least 2.5 tolerances wide, so the
-// points near a point lie in the 2 x 2 cells closest to it; without one, a cell holds equal points.
-// End points that are not finite are left out: they meet nothing.
+// first point, odd e its last. With a tolerance the cells are eight tolerances wide (or wider), so
+// that the points near a point mostly lie in its own cell: a neighbouring cell is searched only
+// when the point lies within the tolerance of the border between them. Without a tolerance, a cell
+// holds equal points. End points that are not finite are left out: they meet nothing.
 class TEndGrid {
  public:
-  TEndGrid(const std::vector<TPolyline> &pieces, const std::vector<uint32_t> &drawable, double tolerance)
+  TEndGrid(const TPolylines &pieces, const std::vector<uint32_t> &drawable, double tolerance)
       : pieces_(pieces),
         drawable_(drawable),
         tolerance2_(tolerance * tolerance),
@@ -86,30 +89,50 @@ class TEndGrid {
       if (Finite(p)) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
     }
     // Cells no finer than the coordinates' resolution, so that cell numbers stay small and exact.
-    cellSize_ = tolerance > 0 ? std::max(2.5 * tolerance, extent * 0x1p-50) : 0;
+    cellSize_ = tolerance > 0 ? std::max(8 * tolerance, extent * 0x1p-50) : 0;
+    reach_ = cellSize_ > 0 ? tolerance / cellSize_ : 0;
 
     // Cells numbered in order of first appearance; then the end points sorted by cell with a
     // counting sort, which keeps them in ascending order within a cell.
+    // The table starts at room for a cell per four end points (pieces mostly meet in pairs or
+    // more) and doubles when half full: a small table stays in the cache.
     size_t slots = 16;
-    while (slots < 2 * size_t{count}) slots *= 2;
+    while (slots < size_t{count} / 2) slots *= 2;
     table_.assign(slots, kNone);
     cellOf_.assign(count, kNone);
     cellKeys_.reserve(count);
     cellStart_.reserve(size_t{count} + 1);
     uint32_t finiteCount = 0;
+    // Pieces that follow each other mostly meet: the cells of the last few end points are tried
+    // first.
+    constexpr size_t kRecent = 8;
+    TCellKey recentKey[kRecent] = {};
+    uint32_t recentCell[kRecent] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+    size_t nextRecent = 0;
     for (uint32_t e = 0; e < count; ++e) {
       const TXY p = Point(e);
       if (!Finite(p)) continue;
       const TCellKey key = Key(p);
-      size_t s = Hash(key) & (slots - 1);
-      while (table_[s] != kNone && !(cellKeys_[table_[s]] == key)) s = (s + 1) & (slots - 1);
-      if (table_[s] == kNone) {
-        table_[s] = static_cast<uint32_t>(cellKeys_.size());
-        cellKeys_.push_back(key);
-        cellStart_.push_back(0);
+      uint32_t cell = kNone;
+      for (size_t r = 0; r < kRecent && cell == kNone; ++r)
+        if (recentCell[r] != kNone && recentKey[r] == key) cell = recentCell[r];
+      if (cell == kNone) {
+        if (2 * (cellKeys_.size() + 1) > table_.size()) GrowTable();
+        const size_t mask = table_.size() - 1;
+        size_t s = Hash(key) & mask;
+        while (table_[s] != kNone && !(cellKeys_[table_[s]] == key)) s = (s + 1) & mask;
+        if (table_[s] == kNone) {
+          table_[s] = static_cast<uint32_t>(cellKeys_.size());
+          cellKeys_.push_back(key);
+          cellStart_.push_back(0);
+        }
+        cell = table_[s];
+        recentKey[nextRecent] = key;
+        recentCell[nextRecent] = cell;
+        nextRecent = (nextRecent + 1) % kRecent;
       }
-      cellOf_[e] = table_[s];
-      ++cellStart_[table_[s]];
+      cellOf_[e] = cell;
+      ++cellStart_[cell];
       ++finiteCount;
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
@@ -125,7 +148,7 @@ class TEndGrid {
   bool Used(uint32_t piece) const { return used_[piece]; }
 
   TXY Point(uint32_t e) const {
-    const std::vector<TXY> &points = pieces_[drawable_[e / 2]].points;
+    const TPointSpan points = pieces_[drawable_[e / 2]].points;
     return e % 2 == 0 ? points.front() : points.back();
   }
 
@@ -136,13 +159,21 @@ class TEndGrid {
     const TXY p = Point(e);
     uint32_t best = FirstNear(own, p);
     if (cellSize_ == 0) return best;
+    // Where p lies in its cell, as fractions of the cell; the reach is the tolerance as such a
+    // fraction, widened by the rounding of the division (four ulps of the cell number).
     const TCellKey k = cellKeys_[own];
-    const int64_t dx = p.x / cellSize_ - static_cast<double>(k.x) < 0.5 ? -1 : 1;
-    const int64_t dy = p.y / cellSize_ - static_cast<double>(k.y) < 0.5 ? -1 : 1;
-    for (const TCellKey &n :
-         {TCellKey{k.x + dx, k.y}, TCellKey{k.x, k.y + dy}, TCellKey{k.x + dx, k.y + dy}}) {
-      const uint32_t c = FindCell(n);
-      if (c != kNone) best = std::min(best, FirstNear(c, p));
+    const double cx = p.x / cellSize_, cy = p.y / cellSize_;
+    const double fx = cx - static_cast<double>(k.x), fy = cy - static_cast<double>(k.y);
+    const double reachX = reach_ + 4 * DBL_EPSILON * std::fabs(cx) + 1e-12;
+    const double reachY = reach_ + 4 * DBL_EPSILON * std::fabs(cy) + 1e-12;
+    const int64_t x0 = fx < reachX ? -1 : 0, x1 = fx > 1 - reachX ? 1 : 0;
+    const int64_t y0 = fy < reachY ? -1 : 0, y1 = fy > 1 - reachY ? 1 : 0;
+    for (int64_t dx = x0; dx <= x1; ++dx) {
+      for (int64_t dy = y0; dy <= y1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        const uint32_t c = FindCell(TCellKey{k.x + dx, k.y + dy});
+        if (c != kNone) best = std::min(best, FirstNear(c, p));
+      }
     }
     return best;
   }
@@ -158,6 +189,17 @@ class TEndGrid {
     }
     return {static_cast<int64_t>(std::floor(p.x / cellSize_)),
             static_cast<int64_t>(std::floor(p.y / cellSize_))};
+  }
+
+  // The table twice as large, with every cell so far.
+  void GrowTable() {
+    table_.assign(table_.size() * 2, kNone);
+    const size_t mask = table_.size() - 1;
+    for (size_t c = 0; c < cellKeys_.size(); ++c) {
+      size_t s = Hash(cellKeys_[c]) & mask;
+      while (table_[s] != kNone) s = (s + 1) & mask;
+      table_[s] = static_cast<uint32_t>(c);
+    }
   }
 
   uint32_t FindCell(const TCellKey &k) const {
@@ -189,10 +231,11 @@ class TEndGrid {
     return r;
   }
 
-  const std::vector<TPolyline> &pieces_;
+  const TPolylines &pieces_;
   const std::vector<uint32_t> &drawable_;
   const double tolerance2_;
   double cellSize_ = 0;
+  double reach_ = 0;                 // the tolerance as a fraction of a cell
   std::vector<bool> used_;           // per drawable piece
   std::vector<uint32_t> table_;      // open-addressing hash: cell numbers by key
   std::vector<TCellKey> cellKeys_;   // per cell
@@ -204,7 +247,7 @@ class TEndGrid {
 
 }  // namespace
 
-std::vector<TPolyline> JoinPolylines(const std::vector<TPolyline> &pieces, double tolerance) {
+TPolylines JoinPolylines(const TPolylines &pieces, double tolerance) {
   if (!(tolerance > 0)) tolerance = 0;  // negative and NaN as well
   const double tolerance2 = tolerance * tolerance;
   std::vector<uint32_t> drawable;
@@ -215,62 +258,141 @@ std::vector<TPolyline> JoinPolylines(const std::vector<TPolyline> &pieces, doubl
   // Appends the piece of end point e to line, walking away from e; the line then ends exactly on the
   // piece's other end point, e ^ 1.
   const auto append = [&](std::vector<TXY> &line, uint32_t e) {
-    const std::vector<TXY> &points = pieces[drawable[e / 2]].points;
+    const TPointSpan points = pieces[drawable[e / 2]].points;
     if (e % 2 == 0)
       AppendCleaned(line, points.begin(), points.end(), tolerance2);
     else
-      AppendCleaned(line, points.rbegin(), points.rend(), tolerance2);
+      AppendCleaned(line, std::make_reverse_iterator(points.end()),
+                    std::make_reverse_iterator(points.begin()), tolerance2);
   };
 
-  std::vector<TPolyline> result;
-  std::vector<TXY> backwards;
+  TPolylines result;
+  result.Reserve(drawable.size() / 4 + 1, drawable.size() + drawable.size() / 4 + 1);
+  std::vector<TXY> line, backwards;
   for (uint32_t k = 0; k < drawable.size(); ++k) {
     if (grid.Used(k)) continue;
     grid.MarkUsed(k);
-    TPolyline line;
-    append(line.points, 2 * k);
+    line.clear();
+    append(line, 2 * k);
     for (uint32_t e = grid.FindNear(2 * k + 1); e != kNone; e = grid.FindNear(e ^ 1)) {
       grid.MarkUsed(e / 2);
-      append(line.points, e);
+      append(line, e);
     }
     // Growing at the start: the points are gathered walking away from the start, then put in front.
-    backwards.assign(1, line.points.front());
+    backwards.assign(1, line.front());
     for (uint32_t e = grid.FindNear(2 * k); e != kNone; e = grid.FindNear(e ^ 1)) {
       grid.MarkUsed(e / 2);
       append(backwards, e);
     }
-    if (backwards.size() > 1)
-      line.points.insert(line.points.begin(), backwards.rbegin(), backwards.rend() - 1);
-    if (line.points.size() >= 3 && Near(line.points.front(), line.points.back(), tolerance2))
-      line.points.back() = line.points.front();
-    result.push_back(std::move(line));
+    const TXY first = backwards.back();
+    if (line.size() + backwards.size() - 1 >= 3 && Near(first, line.back(), tolerance2)) line.back() = first;
+    for (size_t i = backwards.size() - 1; i > 0; --i) result.Push(backwards[i]);
+    for (const TXY &p : line) result.Push(p);
+    result.Close();
   }
   return result;
 }
 
-TDrawing WithoutDuplicateSegments(const TDrawing &drawing, double tolerance) {
-  const double cell = tolerance > 0 ? tolerance : 1e-12;
-  // A segment's key: its two end points on a grid of the tolerance, the smaller point first.
-  auto key = [cell](const TXY &a, const TXY &b) {
-    long long ax = std::llround(a.x / cell), ay = std::llround(a.y / cell);
-    long long bx = std::llround(b.x / cell), by = std::llround(b.y / cell);
-    if (std::tie(bx, by) < std::tie(ax, ay)) std::swap(ax, bx), std::swap(ay, by);
-    return std::array<long long, 4>{ax, ay, bx, by};
-  };
-  struct THash {
-    size_t operator()(const std::array<long long, 4> &k) const {
-      size_t h = 1469598103934665603ull;
-      for (long long v : k) h = (h ^ static_cast<size_t>(v)) * 1099511628211ull;
-      return h;
+TSegmentSet::TSegmentSet(double tolerance, size_t expected) : cell_(tolerance > 0 ? tolerance : 1e-12) {
+  size_t size = 1024;
+  while (size < 2 * expected) size *= 2;
+  slots_.assign(size, TSlot{0, 0});
+  keys_.reserve(expected);
+}
+
+namespace {
+
+// std::llround(v), without a call for the usual values: the integer part by truncation, then the
+// exact fraction (v - trunc(v) is exact) rounded half away from zero.
+long long RoundToInteger(double v) {
+  if (std::fabs(v) < 0x1p52) {
+    const auto t = static_cast<long long>(v);
+    const double fraction = v - static_cast<double>(t);
+    return fraction >= 0.5 ? t + 1 : fraction <= -0.5 ? t - 1 : t;
+  }
+  return std::llround(v);
+}
+
+uint64_t HashKey(const std::array<long long, 4> &k) {
+  uint64_t h = 1469598103934665603ull;
+  for (long long v : k) h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
+// The segment's two end points on a grid of the tolerance, the smaller point first.
+TSegmentSet::TKey TSegmentSet::Key(const TXY &a, const TXY &b) const {
+  long long ax = RoundToInteger(a.x / cell_), ay = RoundToInteger(a.y / cell_);
+  long long bx = RoundToInteger(b.x / cell_), by = RoundToInteger(b.y / cell_);
+  if (std::tie(bx, by) < std::tie(ax, ay)) std::swap(ax, bx), std::swap(ay, by);
+  return TKey{ax, ay, bx, by};
+}
+
+void TSegmentSet::Grow(size_t size) {
+  slots_.assign(size, TSlot{0, 0});
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const uint64_t h = HashKey(keys_[i]);
+    size_t s = h & mask;
+    while (slots_[s].index != 0) s = (s + 1) & mask;
+    slots_[s] = TSlot{static_cast<uint32_t>(i + 1), static_cast<uint32_t>(h >> 32)};
+  }
+}
+
+void TSegmentSet::InsertAll(const TXY *ends, size_t count, bool *added) {
+  constexpr size_t kBatch = 64;
+  TKey keys[kBatch];
+  uint64_t hashes[kBatch];
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t n = std::min(kBatch, count - first);
+    if (keys_.size() + n >= UINT32_MAX - 1) throw std::length_error("more than 2^32 segments in a drawing");
+    size_t size = slots_.size();
+    while (2 * (keys_.size() + n) > size) size *= 2;
+    if (size != slots_.size()) Grow(size);
+    const size_t mask = slots_.size() - 1;
+    // First every key and the slot it starts at, fetched ahead, so that the lookups below find
+    // the table in the cache.
+    for (size_t i = 0; i < n; ++i) {
+      keys[i] = Key(ends[2 * (first + i)], ends[2 * (first + i) + 1]);
+      hashes[i] = HashKey(keys[i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask]);
     }
-  };
-  std::unordered_set<std::array<long long, 4>, THash> seen;
+    for (size_t i = 0; i < n; ++i) {
+      const auto tag = static_cast<uint32_t>(hashes[i] >> 32);
+      size_t s = hashes[i] & mask;
+      bool found = false;
+      for (; slots_[s].index != 0; s = (s + 1) & mask) {
+        if (slots_[s].tag == tag && keys_[slots_[s].index - 1] == keys[i]) {
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        keys_.push_back(keys[i]);
+        slots_[s] = TSlot{static_cast<uint32_t>(keys_.size()), tag};
+      }
+      added[first + i] = !found;
+    }
+  }
+}
+
+bool TSegmentSet::Insert(const TXY &a, const TXY &b) {
+  const TXY ends[2] = {a, b};
+  bool added = false;
+  InsertAll(ends, 1, &added);
+  return added;
+}
+
+TDrawing WithoutDuplicateSegments(const TDrawing &drawing, double tolerance) {
+  TSegmentSet seen(tolerance);
   TDrawing out;
-  auto cut = [&](const std::vector<TPolyline> &lines, std::vector<TPolyline> &into) {
+  auto cut = [&](const TPolylines &lines, TPolylines &into) {
     for (const TPolyline &l : lines) {
       for (size_t i = 1; i < l.points.size(); ++i) {
-        if (seen.insert(key(l.points[i - 1], l.points[i])).second)
-          into.push_back(TPolyline{{l.points[i - 1], l.points[i]}});
+        if (seen.Insert(l.points[i - 1], l.points[i])) into.Add({l.points[i - 1], l.points[i]});
       }
     }
   };

@@ -10,77 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "FaceSplit.h"
+#include "LineSource.h"
 #include "MeshText.h"
+#include "VertexMerger.h"
 
 namespace vd {
 namespace {
 
 constexpr size_t kBinaryHeaderSize = 84;  // 80 bytes of text, then the uint32 triangle count
 constexpr size_t kBinaryFacetSize = 50;   // normal and 3 corners as 12 floats, a uint16 attribute
-
-// Corners with equal coordinates become one vertex: an open-addressing hash table of vertex ids.
-class TVertexMerger {
- public:
-  // expectedVertices only sizes the first table (up to a million vertices): a header's count may
-  // announce far more facets than turn out to be usable, and the table grows as needed.
-  TVertexMerger(std::vector<TXyz> &vertices, size_t expectedVertices) : vertices_(vertices) {
-    expectedVertices = std::min<size_t>(expectedVertices, size_t{1} << 20);
-    size_t size = 1024;
-    while (size < 2 * expectedVertices) size *= 2;
-    slots_.assign(size, -1);
-    vertices_.reserve(expectedVertices);
-  }
-
-  // The id of the vertex at p, adding it when new. +0 and -0 are the same coordinate.
-  int32_t Add(TXyz p) {
-    p = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
-    if (2 * (vertices_.size() + 1) > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
-      const int32_t id = slots_[i];
-      if (id < 0) {
-        const auto newId = static_cast<int32_t>(vertices_.size());
-        slots_[i] = newId;
-        vertices_.push_back(p);
-        return newId;
-      }
-      const TXyz &q = vertices_[static_cast<size_t>(id)];
-      if (q.x == p.x && q.y == p.y && q.z == p.z) return id;
-    }
-  }
-
- private:
-  static uint64_t Mix(uint64_t h) {
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebULL;
-    return h ^ (h >> 31);
-  }
-  static uint64_t Bits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-  }
-  // Coordinates from single-precision files have many low zero bits: every bit is mixed in.
-  static size_t Hash(const TXyz &p) {
-    return static_cast<size_t>(Mix(Bits(p.x) ^ Mix(Bits(p.y) ^ Mix(Bits(p.z)))));
-  }
-
-  void Grow() {
-    slots_.assign(slots_.size() * 2, -1);
-    const size_t mask = slots_.size() - 1;
-    for (size_t id = 0; id < vertices_.size(); ++id) {
-      size_t i = Hash(vertices_[id]) & mask;
-      while (slots_[i] >= 0) i = (i + 1) & mask;
-      slots_[i] = static_cast<int32_t>(id);
-    }
-  }
-
-  std::vector<TXyz> &vertices_;
-  std::vector<int32_t> slots_;
-};
 
 uint32_t LoadUint32(const char *p) {
   const auto *b = reinterpret_cast<const unsigned char *>(p);
@@ -119,7 +57,9 @@ bool IsDegenerate(const TXyz (&c)[3]) {
 class TFacetSink {
  public:
   TFacetSink(const std::string &fileName, size_t expectedFacets)
-      : fileName_(fileName), scene_(NewMeshScene()), merger_(scene_.vertices, expectedFacets / 2 + 3) {}
+      : fileName_(fileName), scene_(NewMeshScene()), merger_(scene_.vertices, expectedFacets / 2 + 3) {
+    scene_.Reserve(expectedFacets, 3 * expectedFacets);
+  }
 
   void Add(const TXyz (&corners)[3], int32_t line, int32_t face) {
     if (IsDegenerate(corners)) {
@@ -127,8 +67,10 @@ class TFacetSink {
       return;
     }
     int32_t ids[3];
-    for (int k = 0; k < 3; ++k) ids[k] = merger_.Add(corners[k]);
-    AddFace(scene_, ids, 3, line, face, 0);
+    // +0 and -0 are one coordinate, stored as +0.
+    for (int k = 0; k < 3; ++k)
+      ids[k] = merger_.Add({corners[k].x + 0.0, corners[k].y + 0.0, corners[k].z + 0.0});
+    scene_.AddPolygon(ids, 3, false, line, face);
   }
 
   // One facet of a binary file: 50 bytes, the normal (ignored), three corners, an attribute.
@@ -202,7 +144,7 @@ const char *Expected(TAsciiState state) {
 TScene ReadAscii(std::string_view data, const std::string &fileName) {
   // Roughly 250 bytes of text per facet.
   TFacetSink sink(fileName, data.size() / 250);
-  TLineReader lines(data);
+  TLineSource lines(data, TLineEnds::kLf);
   TAsciiState state = TAsciiState::kOutside;
   bool sawSolid = false;
   int32_t facets = 0, facetLine = 0, cornerCount = 0;
@@ -274,7 +216,7 @@ TScene ReadAscii(std::string_view data, const std::string &fileName) {
 // Text that starts with "solid": worth reporting ASCII errors for. Binary files whose header starts
 // with "solid" have zero or other control bytes soon after it (triangle count, coordinates).
 bool LooksLikeAscii(std::string_view data) {
-  TLineReader lines(data);
+  TLineSource lines(data, TLineEnds::kLf);
   std::string_view first;
   while (lines.Next(first)) {
     size_t pos = 0;

@@ -5,41 +5,45 @@
 namespace vd {
 namespace {
 
-void AppendPoints(std::string &out, const TPageLayout &layout, const TXY *points, size_t count) {
+void WritePoints(TByteSink &out, const TPageLayout &layout, const TXY *points, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const TXY p = layout.ToPage(points[i]);
-    if (i > 0) out += ' ';
-    AppendNumber(out, p.x);
-    out += ',';
-    AppendNumber(out, p.y);
+    char *at = out.Room(2 * kMaxNumberLength + 2);
+    if (i > 0) *at++ = ' ';
+    at = WriteNumber(at, p.x);
+    *at++ = ',';
+    out.Commit(WriteNumber(at, p.y));
   }
 }
 
-void AppendLayer(std::string &out, const char *name, const std::vector<TPolyline> &lines,
-                 const TPageLayout &layout, const std::string &color, double strokeMm, bool dashed) {
-  out += "<g id=\"";
-  out += name;
-  out += "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
-  out += name;
-  out += "\" fill=\"none\" stroke=\"" + FormatColor(ParseColor(color)) + "\" stroke-width=\"";
-  AppendNumber(out, strokeMm);
-  out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+void WriteLayer(TByteSink &out, const char *name, const TPolylines &lines, const TPageLayout &layout,
+                const std::string &color, double strokeMm, bool dashed) {
+  std::string head = "<g id=\"";
+  head += name;
+  head += "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
+  head += name;
+  head += "\" fill=\"none\" stroke=\"" + FormatColor(ParseColor(color)) + "\" stroke-width=\"";
+  AppendNumber(head, strokeMm);
+  head += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
   if (dashed) {
-    out += " stroke-dasharray=\"";
-    AppendNumber(out, kDashOnMm);
-    out += ' ';
-    AppendNumber(out, kDashOffMm);
-    out += '"';
+    head += " stroke-dasharray=\"";
+    AppendNumber(head, kDashOnMm);
+    head += ' ';
+    AppendNumber(head, kDashOffMm);
+    head += '"';
   }
-  out += ">\n";
+  head += ">\n";
+  out.Write(head);
+  static const char kOpen[] = "<polyline points=\"";
+  static const char kClose[] = "\"/>\n";
   for (const TPolyline &line : lines) {
     ForEachFiniteRun(line, [&](const TXY *points, size_t count) {
-      out += "<polyline points=\"";
-      AppendPoints(out, layout, points, count);
-      out += "\"/>\n";
+      out.Write(kOpen, sizeof kOpen - 1);
+      WritePoints(out, layout, points, count);
+      out.Write(kClose, sizeof kClose - 1);
     });
   }
-  out += "</g>\n";
+  out.Write("</g>\n", 5);
 }
 
 }  // namespace
@@ -72,32 +76,47 @@ std::string EscapeXml(const std::string &text) {
   return out;
 }
 
-std::string RenderSvg(const TDrawing &drawing, const TStyle &style) {
+void CheckSvg(const TDrawing &drawing, const TStyle &style) {
+  CheckStyle(style);
+  MakePageLayout(drawing, style);
+  ParseColor(style.visibleColor);
+  ParseColor(style.hiddenColor);
+}
+
+void WriteSvg(const TDrawing &drawing, const TStyle &style, TByteSink &out) {
   CheckStyle(style);
   const TPageLayout layout = MakePageLayout(drawing, style);
   // Colors are checked up front so that an invalid one fails even when its layer is not drawn.
   ParseColor(style.visibleColor);
   ParseColor(style.hiddenColor);
 
-  std::string out;
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  out +=
+  std::string head;
+  head += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
+  head +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
-  AppendNumber(out, layout.pageWidthMm);
-  out += "mm\" height=\"";
-  AppendNumber(out, layout.pageHeightMm);
-  out += "mm\" viewBox=\"0 0 ";
-  AppendNumber(out, layout.pageWidthMm);
-  out += ' ';
-  AppendNumber(out, layout.pageHeightMm);
-  out += "\">\n<title>" + EscapeXml(style.title) + "</title>\n";
+  AppendNumber(head, layout.pageWidthMm);
+  head += "mm\" height=\"";
+  AppendNumber(head, layout.pageHeightMm);
+  head += "mm\" viewBox=\"0 0 ";
+  AppendNumber(head, layout.pageWidthMm);
+  head += ' ';
+  AppendNumber(head, layout.pageHeightMm);
+  head += "\">\n<title>" + EscapeXml(style.title) + "</title>\n";
+  out.Write(head);
   if (style.showHidden)
-    AppendLayer(out, "hidden", drawing.hidden, layout, style.hiddenColor, style.hiddenStrokeMm,
-                style.dashHidden);
-  AppendLayer(out, "visible", drawing.visible, layout, style.visibleColor, style.visibleStrokeMm, false);
-  out += "</svg>\n";
-  return out;
+    WriteLayer(out, "hidden", drawing.hidden, layout, style.hiddenColor, style.hiddenStrokeMm,
+               style.dashHidden);
+  WriteLayer(out, "visible", drawing.visible, layout, style.visibleColor, style.visibleStrokeMm, false);
+  out.Write("</svg>\n", 7);
+  out.Flush();
+}
+
+std::string RenderSvg(const TDrawing &drawing, const TStyle &style) {
+  std::string text;
+  TByteSink out(&text);
+  WriteSvg(drawing, style, out);
+  return text;
 }
 
 }  // namespace vd

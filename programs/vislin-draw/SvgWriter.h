@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ByteSink.h"
 #include "Drawing.h"
 
 namespace vd {
@@ -15,6 +16,13 @@ namespace vd {
 // polyline is one <polyline> (split where a point is not finite). Throws std::runtime_error for an
 // invalid style (colors not #rrggbb, negative strokes, no room between the margins).
 std::string RenderSvg(const TDrawing &drawing, const TStyle &style);
+
+// The same document written to out (flushed at the end). The style is checked before anything is
+// written.
+void WriteSvg(const TDrawing &drawing, const TStyle &style, TByteSink &out);
+
+// Throws what RenderSvg throws for the drawing and style, without writing anything.
+void CheckSvg(const TDrawing &drawing, const TStyle &style);
 
 // CleanText(text) with &, <, >, " and ' escaped for XML character data and attribute values.
 std::string EscapeXml(const std::string &text);

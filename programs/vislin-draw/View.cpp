@@ -33,6 +33,15 @@ TXyz Unit(const TXyz &a) {
   return l > 0 ? Scale(a, 1 / l) : a;
 }
 
+// std::fmin and std::fmax of numbers that are not NaN, without a call unless both are zeros (which
+// of +0 and -0 they give is theirs to say).
+double Min(double a, double b) {
+  return a < b ? a : b < a ? b : std::fmin(a, b);
+}
+double Max(double a, double b) {
+  return a > b ? a : b > a ? b : std::fmax(a, b);
+}
+
 const TXyzBase kIdentityBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 std::string Shortest(double v) {
@@ -108,12 +117,14 @@ TXyzBase ViewFrame(const TOptions &options) {
 TView MakeView(const TOptions &options, const TScene &scene) {
   TView v;
   v.frame = ViewFrame(options);
-  if (!scene.vertices.empty() || !scene.polygons.empty()) {
+  if (!scene.vertices.empty() || scene.PolygonCount() > 0) {
     TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const TScenePolygon &poly : scene.polygons) {
-      for (const TXyz &p : poly.points) {
-        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
-        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+    for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+      const TScenePolygon poly = scene.Polygon(i);
+      for (size_t k = 0; k < poly.size(); ++k) {
+        const TXyz &p = poly.Point(k);
+        lo = {Min(lo.x, p.x), Min(lo.y, p.y), Min(lo.z, p.z)};
+        hi = {Max(hi.x, p.x), Max(hi.y, p.y), Max(hi.z, p.z)};
       }
     }
     if (lo.x <= hi.x) {
@@ -132,9 +143,10 @@ TView MakeView(const TOptions &options, const TScene &scene) {
                         "--perspective out for a parallel view");
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
     // Every point must lie in front of the eye, with room to spare.
-    for (const TScenePolygon &poly : scene.polygons) {
-      for (const TXyz &p : poly.points) {
-        if (v.DepthFromEye(v.ToEngine(p)) < 1e-3 * v.eyeDistance)
+    for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+      const TScenePolygon poly = scene.Polygon(i);
+      for (size_t k = 0; k < poly.size(); ++k) {
+        if (v.DepthFromEye(v.ToEngine(poly.Point(k))) < 1e-3 * v.eyeDistance)
           throw std::runtime_error("--perspective " + std::to_string(options.perspective) +
                                    ": the eye lies inside the scene; give a larger distance (the scene's "
                                    "radius is " +

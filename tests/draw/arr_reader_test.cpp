@@ -2,11 +2,13 @@
 // errors that name the file and the line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ArrReader.h"
+#include "draw/scene_copy.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -44,8 +46,9 @@ TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
     EXPECT_TRUE(s.counterClockwiseFront);
     EXPECT_FALSE(s.meshFormat);
     EXPECT_EQ(s.facesRead, 3);
-    ASSERT_EQ(s.polygons.size(), 3u);
-    const vd::TScenePolygon &outer = s.polygons[0], &hole = s.polygons[1], &right = s.polygons[2];
+    const std::vector<scene_copy::TPolygonCopy> polygons = scene_copy::Polygons(s);
+    ASSERT_EQ(polygons.size(), 3u);
+    const scene_copy::TPolygonCopy &outer = polygons[0], &hole = polygons[1], &right = polygons[2];
     EXPECT_FALSE(outer.hole);
     EXPECT_TRUE(hole.hole);
     EXPECT_FALSE(right.hole);
@@ -57,7 +60,7 @@ TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
     EXPECT_EQ(hole.points[1].y, 0.67);
     EXPECT_EQ((std::vector<int32_t>{outer.line, hole.line, right.line}), (std::vector<int32_t>{1, 8, 15}));
     EXPECT_EQ((std::vector<int32_t>{outer.face, hole.face, right.face}), (std::vector<int32_t>{1, 2, 3}));
-    for (const vd::TScenePolygon &p : s.polygons) {
+    for (const scene_copy::TPolygonCopy &p : polygons) {
       EXPECT_EQ(p.vertexIds.size(), p.points.size());
       EXPECT_EQ(p.internalEdge, std::vector<bool>(p.points.size(), false));
       for (size_t k = 0; k < p.points.size(); ++k) {
@@ -74,13 +77,26 @@ TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
 
 TEST(ReadArr, DegenerateBlocksAndIgnoredLinesAreNoErrors) {
   const vd::TScene s = vd::ReadArr("{1/1/1}\n{}\nx{0/0/0\n1/0/0\n0/0/0}\n\nHOLE\n  \n", "d.arr");
-  ASSERT_EQ(s.polygons.size(), 3u);
+  ASSERT_EQ(s.PolygonCount(), 3u);
   EXPECT_EQ(s.facesRead, 3);
-  EXPECT_EQ(s.polygons[0].points.size(), 1u);  // a single point is not dropped as "closing"
-  EXPECT_TRUE(s.polygons[1].points.empty());
-  EXPECT_EQ(s.polygons[2].points.size(), 2u);
-  EXPECT_EQ(s.polygons[2].line, 3);
-  EXPECT_TRUE(vd::ReadArr("", "empty.arr").polygons.empty());
+  EXPECT_EQ(s.Polygon(0).size(), 1u);  // a single point is not dropped as "closing"
+  EXPECT_EQ(s.Polygon(1).size(), 0u);
+  EXPECT_EQ(s.Polygon(2).size(), 2u);
+  EXPECT_EQ(s.Polygon(2).line, 3);
+  EXPECT_EQ(vd::ReadArr("", "empty.arr").PolygonCount(), 0u);
+}
+
+TEST(ReadArr, PointsKeepTheSignOfZeroAndShareTheirMeshVertex) {
+  // The second block writes the corner (0, 0, 0) as (-0, 0, 0): the engine gets it as written, and
+  // the edge from it to (1, 1, 0) is still the first block's edge.
+  const vd::TScene s = vd::ReadArr("{0/0/0\n1/0/0\n1/1/0\n}\n{-0/0/0\n1/1/0\n0/1/0\n}\n", "zeros.arr");
+  ASSERT_EQ(s.PolygonCount(), 2u);
+  const vd::TScenePolygon first = s.Polygon(0), second = s.Polygon(1);
+  EXPECT_FALSE(std::signbit(first.Point(0).x));
+  EXPECT_TRUE(std::signbit(second.Point(0).x));
+  EXPECT_NE(second.vertexIds[0], first.vertexIds[0]);
+  EXPECT_EQ(s.MeshVertex(second.vertexIds[0]), s.MeshVertex(first.vertexIds[0]));
+  EXPECT_EQ(second.vertexIds[1], first.vertexIds[2]);
 }
 
 struct TArrErrorCase {

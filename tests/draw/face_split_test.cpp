@@ -9,11 +9,11 @@
 
 #include "FaceSplit.h"
 #include "draw/mesh_checks.h"
+#include "draw/scene_copy.h"
 
 namespace {
 
 using vd::TScene;
-using vd::TScenePolygon;
 
 using mesh_checks::ExpectTiling;
 
@@ -98,8 +98,8 @@ TEST(AddFace, KeepsFacesWithinToleranceWhole) {
     std::vector<int32_t> ids;
     for (size_t i = 0; i < c.points.size(); ++i) ids.push_back(static_cast<int32_t>(c.points.size() - 1 - i));
     vd::AddFace(scene, ids.data(), ids.size(), 7, 3, c.tolerance);
-    ASSERT_EQ(scene.polygons.size(), 1u);
-    const TScenePolygon &p = scene.polygons[0];
+    ASSERT_EQ(scene.PolygonCount(), 1u);
+    const scene_copy::TPolygonCopy p = scene_copy::Copy(scene.Polygon(0));
     EXPECT_EQ(p.vertexIds, ids);
     ASSERT_EQ(p.points.size(), ids.size());
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(p.points[i].x, c.points[ids[i]].x);
@@ -115,13 +115,14 @@ TEST(AddFace, SplitsNonPlanarFacesMarkingTheDiagonals) {
   TScene scene = SceneWithVertices(LShape(0.25));
   const std::vector<int32_t> ids = {5, 4, 3, 2, 1, 0};
   vd::AddFace(scene, ids.data(), ids.size(), 9, 4, 1e-3);
-  ASSERT_EQ(scene.polygons.size(), 4u);
-  for (const TScenePolygon &p : scene.polygons) {
+  const std::vector<scene_copy::TPolygonCopy> pieces = scene_copy::Polygons(scene);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (const scene_copy::TPolygonCopy &p : pieces) {
     EXPECT_EQ(p.line, 9);
     EXPECT_EQ(p.face, 4);
     EXPECT_FALSE(p.hole);
   }
-  mesh_checks::ExpectSplitFace(scene.polygons, ids, scene.vertices);
+  mesh_checks::ExpectSplitFace(pieces, ids, scene.vertices);
 }
 
 }  // namespace

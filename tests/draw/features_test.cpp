@@ -23,7 +23,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Projected length of the pieces that lie along the segment p-q.
-double LengthAlong(const std::vector<vd::TPolyline> &lines, const TXY &p, const TXY &q) {
+double LengthAlong(const vd::TPolylines &lines, const TXY &p, const TXY &q) {
   const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
   auto on = [&](const TXY &a) {
     const double t = ((a.x - p.x) * dx + (a.y - p.y) * dy) / (len * len);
@@ -65,7 +65,7 @@ TEST_P(EdgeOfManyFaces, IsDrawnWhereSomeSolidHasAnEdge) {
   vd::TScene scene;
   scene.meshFormat = true;
   scene.vertices = {{0, 0, 0}, {0, 1, 0}};
-  std::vector<vd::TPolygonResult> results;
+  vd::TPolygonResults results;
   for (const TFin &f : c.faces) {
     const double fin = f.finDeg * kPi / 180, normal = f.normalDeg * kPi / 180;
     const TXyz tip{std::cos(fin), 0.5, std::sin(fin)};
@@ -73,28 +73,20 @@ TEST_P(EdgeOfManyFaces, IsDrawnWhereSomeSolidHasAnEdge) {
     // The triangle (0,0,0), (0,1,0), tip has its normal at finDeg - 90 degrees; the other way round,
     // at finDeg + 90.
     const bool turned = std::cos(normal - (fin - kPi / 2)) < 0;
-    vd::TScenePolygon p;
-    p.points = {scene.vertices[0], scene.vertices[1], tip};
-    p.vertexIds = {0, 1, static_cast<int32_t>(scene.vertices.size()) - 1};
-    if (turned) {
-      std::swap(p.points[0], p.points[1]);
-      std::swap(p.vertexIds[0], p.vertexIds[1]);
-    }
-    p.internalEdge.assign(3, false);
-    vd::TPolygonResult r;
-    r.scenePolygon = static_cast<int32_t>(scene.polygons.size());
-    for (const TXyz &q : p.points) r.points2d.push_back({q.x, q.y});
-    r.points2d.push_back(r.points2d.front());
-    r.mask = {1.0};
-    r.front = std::sin(normal) > 1e-9;
-    scene.polygons.push_back(p);
-    results.push_back(r);
+    int32_t ids[3] = {0, 1, static_cast<int32_t>(scene.vertices.size()) - 1};
+    if (turned) std::swap(ids[0], ids[1]);
+    scene.AddPolygon(ids, 3, false, 0, 0);
+    results.Add(static_cast<int32_t>(scene.PolygonCount()) - 1, 4, 1, std::sin(normal) > 1e-9);
+    TXY *points2d = results.LastPoints();
+    for (int k = 0; k < 3; ++k) points2d[k] = {scene.vertices[ids[k]].x, scene.vertices[ids[k]].y};
+    points2d[3] = points2d[0];
+    results.LastMask()[0] = 1.0;
   }
   // Pieces of the edge itself, from (0,0) to (0,1) in the drawing; other edges of the faces may
   // run along it there.
   const vd::TDrawing d = vd::FeatureDrawing(scene, results, 30);
   int pieces = 0;
-  for (const std::vector<vd::TPolyline> *lines : {&d.visible, &d.hidden}) {
+  for (const vd::TPolylines *lines : {&d.visible, &d.hidden}) {
     for (const vd::TPolyline &l : *lines) {
       const TXY &p = l.points.front(), &q = l.points.back();
       pieces += l.points.size() == 2 && p.x == 0 && q.x == 0 && std::fabs(p.y - q.y) == 1;
@@ -178,7 +170,8 @@ TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
   // C touch is the inner corner between B's right face and C's front face: drawn, and visible.
   const vd::TScene scene =
       vd::ReadObj(BoxesObj({{0, 0, 0, 1, 1, 1}, {1, 0, 0, 2, 1, 1}, {2, 1, 0, 3, 2, 1}}), "boxes.obj");
-  const vd::TOptions o = Options({"boxes.obj", "--view-dir", "-0.5,1,-0.7", "--up", "0,0,1", "--stats"});
+  const vd::TOptions o =
+      Options({"boxes.obj", "--view-dir", "-0.5,1,-0.7", "--up", "0,0,1", "--stats", "--hidden"});
   const vd::TView view = vd::MakeView(o, scene);
   const vd::TRenderResult r = vd::Render(scene, view, o, false);
   ASSERT_EQ(r.polygons.size(), 36u);

@@ -11,6 +11,7 @@
 
 #include "FaceSplit.h"
 #include "Scene.h"
+#include "draw/scene_copy.h"
 
 namespace mesh_checks {
 
@@ -37,13 +38,13 @@ inline void ExpectTiling(const std::vector<TXyz> &points,
 // pieces are the triangles of the face with the given vertex ids: points and ids agree with the
 // scene's vertices, exactly the edges that are no edges of the face are marked internal, and the
 // triangles cover the face.
-inline void ExpectSplitFace(const std::vector<vd::TScenePolygon> &pieces, const std::vector<int32_t> &faceIds,
-                            const std::vector<TXyz> &vertices) {
+inline void ExpectSplitFace(const std::vector<scene_copy::TPolygonCopy> &pieces,
+                            const std::vector<int32_t> &faceIds, const std::vector<TXyz> &vertices) {
   const auto n = static_cast<int32_t>(faceIds.size());
   std::vector<TXyz> facePoints;
   for (const int32_t id : faceIds) facePoints.push_back(vertices[id]);
   std::vector<std::array<int32_t, 3>> triangles;
-  for (const vd::TScenePolygon &p : pieces) {
+  for (const scene_copy::TPolygonCopy &p : pieces) {
     ASSERT_EQ(p.points.size(), 3u);
     ASSERT_EQ(p.vertexIds.size(), 3u);
     ASSERT_EQ(p.internalEdge.size(), 3u);

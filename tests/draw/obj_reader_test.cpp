@@ -8,12 +8,13 @@
 
 #include "ObjReader.h"
 #include "draw/mesh_checks.h"
+#include "draw/scene_copy.h"
 
 namespace {
 
+using scene_copy::TPolygonCopy;
 using vd::TReadError;
 using vd::TScene;
-using vd::TScenePolygon;
 
 const char *const kCubeVertices =
     "v 0 0 0\n"
@@ -27,7 +28,7 @@ const char *const kCubeVertices =
 
 std::vector<std::vector<int32_t>> IdsOf(const TScene &scene) {
   std::vector<std::vector<int32_t>> ids;
-  for (const TScenePolygon &p : scene.polygons) ids.push_back(p.vertexIds);
+  for (const TPolygonCopy &p : scene_copy::Polygons(scene)) ids.push_back(p.vertexIds);
   return ids;
 }
 
@@ -49,8 +50,8 @@ TEST(ReadObj, CubeOfQuadsSharesVerticesAndFacesOutwards) {
   const std::vector<std::vector<int32_t>> expected = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                       {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   EXPECT_EQ(IdsOf(scene), expected);
-  for (size_t i = 0; i < scene.polygons.size(); ++i) {
-    const TScenePolygon &p = scene.polygons[i];
+  for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+    const TPolygonCopy p = scene_copy::Copy(scene.Polygon(i));
     EXPECT_EQ(p.face, static_cast<int32_t>(i + 1));
     EXPECT_EQ(p.line, static_cast<int32_t>(i + 9));
     EXPECT_FALSE(p.hole);
@@ -74,16 +75,16 @@ TEST(ReadObj, CubeOfTrianglesSharesVertices) {
                            "f 4 1 5\nf 4 5 8\n";
   const TScene scene = vd::ReadObj(text, "cube.obj");
   EXPECT_EQ(scene.facesRead, 12);
-  ASSERT_EQ(scene.polygons.size(), 12u);
+  ASSERT_EQ(scene.PolygonCount(), 12u);
   EXPECT_EQ(scene.vertices.size(), 8u);
   std::vector<int32_t> uses(8, 0);
-  for (const TScenePolygon &p : scene.polygons) {
+  for (const TPolygonCopy &p : scene_copy::Polygons(scene)) {
     EXPECT_EQ(p.internalEdge, std::vector<bool>(3, false));
     for (const int32_t id : p.vertexIds) ++uses[id];
   }
   EXPECT_EQ(uses, (std::vector<int32_t>{5, 4, 5, 4, 5, 4, 5, 4}));
-  EXPECT_EQ(scene.polygons[11].vertexIds, (std::vector<int32_t>{3, 4, 7}));
-  EXPECT_EQ(scene.polygons[11].line, 20);
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(11)).vertexIds, (std::vector<int32_t>{3, 4, 7}));
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(11)).line, 20);
 }
 
 TEST(ReadObj, AcceptsEveryFormOfVertexReference) {
@@ -96,9 +97,9 @@ TEST(ReadObj, AcceptsEveryFormOfVertexReference) {
   for (const std::string &face : faces) {
     SCOPED_TRACE(face);
     const TScene scene = vd::ReadObj(vertices + face + "\n", "forms.obj");
-    ASSERT_EQ(scene.polygons.size(), 1u);
-    EXPECT_EQ(scene.polygons[0].vertexIds, (std::vector<int32_t>{0, 1, 2}));
-    EXPECT_EQ(scene.polygons[0].line, 6);
+    ASSERT_EQ(scene.PolygonCount(), 1u);
+    EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).vertexIds, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).line, 6);
   }
 }
 
@@ -138,9 +139,9 @@ TEST(ReadObj, JoinsContinuedLinesAndIgnoresOtherStatements) {
   EXPECT_EQ(scene.vertices[2].y, 1);
   EXPECT_EQ(scene.vertices[3].z, -2.5);
   EXPECT_EQ(scene.facesRead, 1);
-  ASSERT_EQ(scene.polygons.size(), 1u);
-  EXPECT_EQ(scene.polygons[0].vertexIds, (std::vector<int32_t>{0, 1, 3, 2}));
-  EXPECT_EQ(scene.polygons[0].line, 19);
+  ASSERT_EQ(scene.PolygonCount(), 1u);
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).vertexIds, (std::vector<int32_t>{0, 1, 3, 2}));
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).line, 19);
 }
 
 TEST(ReadObj, ReportsErrorsWithLineAndFace) {
@@ -219,21 +220,21 @@ TEST(ReadObj, SplitsOnlyFacesThatAreNotPlanar) {
     const std::string text = "# leading comment\n" + c.text;
     const TScene scene = vd::ReadObj(text, "split.obj");
     EXPECT_EQ(scene.facesRead, 1);
-    ASSERT_EQ(scene.polygons.size(), c.pieces);
+    ASSERT_EQ(scene.PolygonCount(), c.pieces);
     const auto faceLine = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
-    for (const TScenePolygon &p : scene.polygons) {
+    for (const TPolygonCopy &p : scene_copy::Polygons(scene)) {
       EXPECT_EQ(p.face, 1);
       EXPECT_EQ(p.line, faceLine);
     }
     if (c.pieces == 1) {
-      const TScenePolygon &whole = scene.polygons[0];
+      const TPolygonCopy whole = scene_copy::Copy(scene.Polygon(0));
       EXPECT_EQ(whole.points.size(), whole.vertexIds.size());
       EXPECT_EQ(whole.internalEdge, std::vector<bool>(whole.points.size(), false));
     } else {
       // The face's vertices are 0 to pieces + 1, in order.
       std::vector<int32_t> faceIds;
       for (size_t i = 0; i < c.pieces + 2; ++i) faceIds.push_back(static_cast<int32_t>(i));
-      mesh_checks::ExpectSplitFace(scene.polygons, faceIds, scene.vertices);
+      mesh_checks::ExpectSplitFace(scene_copy::Polygons(scene), faceIds, scene.vertices);
     }
   }
 }

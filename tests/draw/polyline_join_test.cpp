@@ -16,6 +16,7 @@ namespace {
 
 using vd::JoinPolylines;
 using vd::TPolyline;
+using vd::TPolylines;
 using TPoints = std::vector<TXY>;
 
 struct TJoinCase {
@@ -25,13 +26,13 @@ struct TJoinCase {
   std::vector<TPoints> expected;
 };
 
-std::vector<TPolyline> Lines(const std::vector<TPoints> &pointLists) {
-  std::vector<TPolyline> lines;
-  for (const TPoints &p : pointLists) lines.push_back({p});
+TPolylines Lines(const std::vector<TPoints> &pointLists) {
+  TPolylines lines;
+  for (const TPoints &p : pointLists) lines.Add(p.data(), p.size());
   return lines;
 }
 
-std::string Describe(const std::vector<TPolyline> &lines) {
+std::string Describe(const TPolylines &lines) {
   std::string s;
   for (const TPolyline &line : lines) {
     s += "[";
@@ -50,8 +51,8 @@ class JoinTable : public testing::TestWithParam<TJoinCase> {};
 
 TEST_P(JoinTable, GivesTheExpectedPolylinesInOrder) {
   const TJoinCase &c = GetParam();
-  const std::vector<TPolyline> actual = JoinPolylines(Lines(c.pieces), c.tolerance);
-  const std::vector<TPolyline> expected = Lines(c.expected);
+  const TPolylines actual = JoinPolylines(Lines(c.pieces), c.tolerance);
+  const TPolylines expected = Lines(c.expected);
   bool same = actual.size() == expected.size();
   for (size_t i = 0; same && i < actual.size(); ++i) {
     same = actual[i].points.size() == expected[i].points.size();
@@ -127,18 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
 // end points of a grid cell) must pair up; both in well under the time a quadratic search needs.
 TEST(JoinPolylines, JoinsAMillionPiecesQuickly) {
   constexpr int kRows = 1000, kColumns = 1000;
-  std::vector<TPolyline> pieces;
-  pieces.reserve(kRows * kColumns);
+  std::vector<TPoints> shuffled;
+  shuffled.reserve(kRows * kColumns);
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kColumns; ++c)
-      pieces.push_back({{{double(c), double(r)}, {double(c + 1), double(r)}}});
+      shuffled.push_back({{double(c), double(r)}, {double(c + 1), double(r)}});
   std::mt19937 random(7);
-  std::shuffle(pieces.begin(), pieces.end(), random);
-  for (size_t i = 0; i < pieces.size(); i += 2)
-    std::reverse(pieces[i].points.begin(), pieces[i].points.end());
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  for (size_t i = 0; i < shuffled.size(); i += 2) std::reverse(shuffled[i].begin(), shuffled[i].end());
+  const TPolylines pieces = Lines(shuffled);
 
   const auto start = std::chrono::steady_clock::now();
-  const std::vector<TPolyline> rows = JoinPolylines(pieces, 1e-6);
+  const TPolylines rows = JoinPolylines(pieces, 1e-6);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 30);
   ASSERT_EQ(rows.size(), size_t{kRows});
@@ -156,14 +157,14 @@ TEST(JoinPolylines, JoinsAMillionPiecesQuickly) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kRows);
 
   constexpr int kRays = 200000;
-  std::vector<TPolyline> star;
+  TPolylines star;
   for (int i = 0; i < kRays; ++i) {
     const double angle = 2 * std::acos(-1.0) * i / kRays;
-    star.push_back({{{0, 0}, {std::cos(angle), std::sin(angle)}}});
+    star.Add({{0, 0}, {std::cos(angle), std::sin(angle)}});
   }
   for (double tolerance : {0.0, 1e-9}) {
     const auto starStart = std::chrono::steady_clock::now();
-    const std::vector<TPolyline> pairs = JoinPolylines(star, tolerance);
+    const TPolylines pairs = JoinPolylines(star, tolerance);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - starStart).count(), 30);
     ASSERT_EQ(pairs.size(), size_t{kRays / 2});
     for (const TPolyline &pair : pairs) {
@@ -172,6 +173,40 @@ TEST(JoinPolylines, JoinsAMillionPiecesQuickly) {
       EXPECT_EQ(pair.points[1].y, 0);
     }
   }
+}
+
+// Each segment is drawn once: the same segment again (either way round, or with ends moved by less
+// than the tolerance) is dropped, and so is a hidden segment that a visible one draws.
+TEST(WithoutDuplicateSegments, DrawsEachSegmentOnce) {
+  vd::TDrawing drawing;
+  drawing.visible =
+      Lines({{{0, 0}, {1, 0}, {1, 1}}, {{1, 0}, {0, 0}}, {{0, 1e-7}, {1, -1e-7}}, {{1, 1}, {2, 1}}});
+  drawing.hidden = Lines({{{1, 1}, {1, 0}}, {{2, 2}, {3, 3}}, {{3, 3}, {2, 2}}, {{0, 0}, {1, 0.01}}});
+  const vd::TDrawing out = vd::WithoutDuplicateSegments(drawing, 1e-6);
+  EXPECT_EQ(Describe(out.visible), Describe(Lines({{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{1, 1}, {2, 1}}})));
+  EXPECT_EQ(Describe(out.hidden), Describe(Lines({{{2, 2}, {3, 3}}, {{0, 0}, {1, 0.01}}})));
+}
+
+// Looking segments up many at a time gives what one at a time gives, also when a segment matches
+// one before it in the same call.
+TEST(SegmentSet, InsertAllAddsWhatInsertAdds) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> coordinate(0, 6);
+  std::vector<TXY> ends;
+  for (int i = 0; i < 20000; ++i) ends.push_back({coordinate(random) * 0.5, coordinate(random) * 0.25});
+  vd::TSegmentSet one(1e-6), many(1e-6);
+  std::vector<char> expected;
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) expected.push_back(one.Insert(ends[i], ends[i + 1]));
+  std::vector<char> actual;
+  for (size_t first = 0, n = 1; first < ends.size() / 2; first += n, n = n * 3 % 200 + 1) {
+    n = std::min(n, ends.size() / 2 - first);
+    bool added[200];
+    many.InsertAll(ends.data() + 2 * first, n, added);
+    actual.insert(actual.end(), added, added + n);
+  }
+  EXPECT_EQ(actual, expected);
+  EXPECT_GT(std::count(expected.begin(), expected.end(), 1), 100);
+  EXPECT_GT(std::count(expected.begin(), expected.end(), 0), 1000);
 }
 
 }  // namespace

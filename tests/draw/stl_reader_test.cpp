@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "StlReader.h"
+#include "draw/scene_copy.h"
 
 namespace {
 
+using scene_copy::TPolygonCopy;
 using vd::TReadError;
 using vd::TScene;
-using vd::TScenePolygon;
 using TFacet = std::array<TXyz, 3>;
 
 // A tetrahedron with its facets counter-clockwise seen from outside. All coordinates are exact in
@@ -75,10 +76,11 @@ void ExpectSameMesh(const TScene &a, const TScene &b) {
                 a.vertices[i].z == b.vertices[i].z)
         << "vertex " << i;
   }
-  ASSERT_EQ(a.polygons.size(), b.polygons.size());
-  for (size_t i = 0; i < a.polygons.size(); ++i) {
-    EXPECT_EQ(a.polygons[i].vertexIds, b.polygons[i].vertexIds) << "polygon " << i;
-    EXPECT_EQ(a.polygons[i].face, b.polygons[i].face);
+  ASSERT_EQ(a.PolygonCount(), b.PolygonCount());
+  for (size_t i = 0; i < a.PolygonCount(); ++i) {
+    EXPECT_EQ(scene_copy::Copy(a.Polygon(i)).vertexIds, scene_copy::Copy(b.Polygon(i)).vertexIds)
+        << "polygon " << i;
+    EXPECT_EQ(scene_copy::Copy(a.Polygon(i)).face, scene_copy::Copy(b.Polygon(i)).face);
   }
 }
 
@@ -91,10 +93,10 @@ TEST(ReadStl, AsciiAndBinaryTetrahedraGiveTheSameScene) {
     EXPECT_TRUE(scene->meshFormat);
     EXPECT_TRUE(scene->counterClockwiseFront);
     EXPECT_EQ(scene->facesRead, 4);
-    ASSERT_EQ(scene->polygons.size(), 4u);
+    ASSERT_EQ(scene->PolygonCount(), 4u);
     ASSERT_EQ(scene->vertices.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-      const TScenePolygon &p = scene->polygons[i];
+      const TPolygonCopy p = scene_copy::Copy(scene->Polygon(i));
       EXPECT_EQ(p.vertexIds, kTetrahedronIds[i]);
       EXPECT_EQ(p.face, static_cast<int32_t>(i + 1));
       EXPECT_EQ(p.internalEdge, std::vector<bool>(3, false));
@@ -137,10 +139,10 @@ TEST(ReadStl, AsciiLayoutVariantsAndSignedZero) {
   const TScene scene = vd::ReadStl(text, "v.stl");
   EXPECT_EQ(scene.facesRead, 2);
   EXPECT_EQ(scene.vertices.size(), 4u);
-  ASSERT_EQ(scene.polygons.size(), 2u);
-  EXPECT_EQ(scene.polygons[0].vertexIds, (std::vector<int32_t>{0, 1, 2}));
-  EXPECT_EQ(scene.polygons[1].vertexIds, (std::vector<int32_t>{0, 2, 3}));
-  EXPECT_EQ(scene.polygons[1].line, 12);
+  ASSERT_EQ(scene.PolygonCount(), 2u);
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).vertexIds, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(1)).vertexIds, (std::vector<int32_t>{0, 2, 3}));
+  EXPECT_EQ(scene_copy::Copy(scene.Polygon(1)).line, 12);
 }
 
 TEST(ReadStl, LargeGridMergesCorners) {
@@ -157,7 +159,7 @@ TEST(ReadStl, LargeGridMergesCorners) {
   }
   const TScene binary = vd::ReadStl(BinaryStl(facets), "grid.stl");
   EXPECT_EQ(binary.vertices.size(), static_cast<size_t>((kN + 1) * (kN + 1)));
-  EXPECT_EQ(binary.polygons.size(), facets.size());
+  EXPECT_EQ(binary.PolygonCount(), facets.size());
   ExpectSameMesh(binary, vd::ReadStl(AsciiStl(facets), "grid.stl"));
 }
 
@@ -257,7 +259,7 @@ TEST(ReadStl, DegenerateFacetsAreDroppedAsTheyCome) {
     EXPECT_EQ(scene.facesRead, static_cast<int32_t>(facets.size()));
     EXPECT_EQ(scene.facesDropped, 6);
     std::vector<int32_t> faces;
-    for (const TScenePolygon &polygon : scene.polygons) faces.push_back(polygon.face);
+    for (const TPolygonCopy &polygon : scene_copy::Polygons(scene)) faces.push_back(polygon.face);
     EXPECT_EQ(faces, (std::vector<int32_t>{1, 8}));
     EXPECT_EQ(scene.vertices.size(), 6u);  // p, q, r and the thin triangle's corners
   }

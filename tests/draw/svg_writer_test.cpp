@@ -1,11 +1,13 @@
 // SVG output, read back with a small XML reader: layers, page size, flipped y, styles, escaping.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -286,6 +288,35 @@ TEST(SvgNumbers, HaveAtMostFourDecimalsWithoutTrailingZeros) {
       {0, "0"},         {3, "3"},        {2.5, "2.5"}, {-1.25, "-1.25"},           {1.23456, "1.2346"},
       {1e-4, "0.0001"}, {-0.00001, "0"}, {100, "100"}, {123456.789, "123456.789"}, {kNan, "0"}};
   for (const auto &[value, text] : cases) EXPECT_EQ(vd::FormatNumber(value), text) << value;
+}
+
+// The digits written are those of the value rounded correctly to four decimals, as std::to_chars
+// gives them: checked on seeded random values of every size, on values that lie exactly half way
+// between two results (k / 32 and the like), just beside half way, and beyond the range of page
+// coordinates.
+TEST(SvgNumbers, AreTheCorrectlyRoundedDigits) {
+  const auto reference = [](double value) {
+    if (!std::isfinite(value)) return std::string("0");
+    char buffer[64];  // beyond about 1e50 mm the writer gives up and writes 0
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    if (r.ec != std::errc()) return std::string("0");
+    std::string s(buffer, r.ptr);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::vector<double> values = {0.0,       -0.0,           0.03125,         -0.03125, 1.03125, 2.5e-5, 1.5e-4,
+                                0x1p-1074, 109951162.7776, -109951162.7776, 1e49,     -1e49,   1e300};
+  for (int k = -4000; k <= 4000; ++k) values.push_back(k / 32.0);  // ties
+  for (int k = -2000; k <= 2000; ++k) {
+    const double tie = (k + 0.5) / 1e4;
+    values.push_back(std::nextafter(tie, 0.0));
+    values.push_back(std::nextafter(tie, 1.0));
+  }
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 200000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 16 - 6));
+  for (const double v : values) ASSERT_EQ(vd::FormatNumber(v), reference(v)) << std::hexfloat << v;
 }
 
 // A locale with a decimal comma must not leak into the document.

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App.h"
 #include "ArrReader.h"
+#include "ObjReader.h"
 #include "Options.h"
 #include "Progress.h"
 #include "Render.h"
@@ -264,8 +266,7 @@ vd::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
   vd::TScene s;
   s.meshFormat = mesh;
   for (const auto &f : faces) {
-    vd::TScenePolygon p;
-    p.points = f;
+    std::vector<int32_t> ids;
     for (const TXyz &q : f) {
       int32_t id = -1;
       for (size_t v = 0; v < s.vertices.size(); ++v)
@@ -275,16 +276,15 @@ vd::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
         id = static_cast<int32_t>(s.vertices.size());
         s.vertices.push_back(q);
       }
-      p.vertexIds.push_back(id);
+      ids.push_back(id);
     }
-    p.internalEdge.assign(f.size(), false);
-    s.polygons.push_back(p);
+    s.AddPolygon(ids.data(), ids.size(), false, 0, 0);
   }
   s.facesRead = static_cast<int32_t>(faces.size());
   return s;
 }
 
-double Perimeter(const std::vector<TXY> &p) {
+double Perimeter(const vd::TSpan<TXY> &p) {
   double s = 0;
   for (size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
   return s;
@@ -315,7 +315,7 @@ TEST(Tool, FeatureEdgesOfATriangulatedCubeAreItsVisibleEdges) {
   // The cube of 12 triangles seen from a corner: 9 edges visible (6 on the outline, 3 meeting at
   // the near corner), 3 hidden, and none of the 6 face diagonals drawn.
   TempDir dir;
-  vd::TOptions o = Options({dir.Write("cube.obj", kCubeObj), "--stats"});
+  vd::TOptions o = Options({dir.Write("cube.obj", kCubeObj), "--stats", "--hidden"});
   std::vector<std::vector<TXyz>> faces;
   const TXyz v[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   const int f[12][3] = {{1, 4, 3}, {1, 3, 2}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
@@ -358,7 +358,8 @@ TEST(Tool, DemoSceneVisibleLength) {
   ASSERT_EQ(r.polygons.size(), 18u);
   EXPECT_EQ(r.frontFaces, 8);
   double visible = 0;
-  for (const vd::TPolygonResult &p : r.polygons) {
+  for (size_t i = 0; i < r.polygons.size(); ++i) {
+    const vd::TPolygonResult p = r.polygons[i];
     for (int32_t k = 0; k + 1 < static_cast<int32_t>(p.points2d.size()); ++k) {
       vd::ForEachEdgePiece(p.mask, k, [&](double from, double to, bool isVisible) {
         const TXY &a = p.points2d[static_cast<size_t>(k)], &b = p.points2d[static_cast<size_t>(k) + 1];
@@ -375,6 +376,67 @@ TEST(Tool, DemoSceneVisibleLength) {
   double drawn = std::atof(run.err.c_str() + at + std::string("visible length").size());
   EXPECT_GT(drawn, 0.6 * visible / view.scale);
   EXPECT_LT(drawn, visible / view.scale - 1);
+}
+
+TEST(Tool, ThreadsGoToTheEngineAndShowInTheStats) {
+  // One per processor core unless given; whole numbers from 1 to 256, as the engine takes them.
+  EXPECT_GE(vd::DefaultThreads(), 1);
+  EXPECT_LE(vd::DefaultThreads(), vd::kMaxThreads);
+  EXPECT_EQ(Options({"in.arr", "--stats"}).threads, vd::DefaultThreads());
+  const std::vector<std::pair<std::vector<std::string>, int32_t>> given = {
+      {{"--threads", "1"}, 1}, {{"--threads", "256"}, 256}, {{"--threads=3"}, 3}, {{"--threads", "+4"}, 4}};
+  for (const auto &[args, threads] : given) {
+    std::vector<std::string> all = {"in.arr", "--stats"};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(Options(all).threads, threads) << args[0];
+  }
+  for (const char *bad : {"0", "257", "-1", "", "x", "1.5", "2x", "99999999999999999999"}) {
+    try {
+      Options({"in.arr", "--stats", "--threads", bad});
+      ADD_FAILURE() << "accepted '" << bad << "'";
+    } catch (const vd::TUsageError &e) {
+      EXPECT_EQ(std::string(e.what()),
+                "--threads: expected a whole number from 1 to 256, not '" + std::string(bad) + "'");
+    }
+  }
+  TempDir dir;
+  const TRun r = RunTool({kExamples + "demo.arr", "--threads", "3", "--stats"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\nthreads              3\n"), std::string::npos) << r.err;
+  const TRun refused = RunTool({kExamples + "demo.arr", "--threads", "0", "-o", dir.File("x.svg")}, dir);
+  EXPECT_EQ(refused.status, vd::kExitUsage);
+  EXPECT_EQ(refused.err, "vislin-draw: --threads: expected a whole number from 1 to 256, not '0'\n");
+  EXPECT_FALSE(Exists(dir.File("x.svg")));
+  const TRun help = RunTool({"--help"}, dir);
+  EXPECT_NE(help.out.find("--threads N"), std::string::npos);
+  EXPECT_NE(help.out.find("default: one per processor core,\n                            " +
+                          std::to_string(vd::DefaultThreads()) + " here"),
+            std::string::npos)
+      << help.out;
+}
+
+TEST(Tool, HiddenStrokesAreMadeOnlyWhenDrawn) {
+  // The cube of 12 triangles seen from a corner has 3 hidden edges; without --hidden the engine is
+  // not asked for them, and the stats say that their length is not measured.
+  TempDir dir;
+  const std::string cube = dir.Write("cube.obj", kCubeObj);
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "--hidden" : "without --hidden");
+    std::vector<std::string> args = {cube, "--stats", "--edges", "all"};
+    if (hidden) args.push_back("--hidden");
+    const vd::TOptions o = Options(args);
+    const vd::TScene scene = vd::ReadObj(ReadFile(cube), "cube.obj");
+    const vd::TView view = vd::MakeView(o, scene);
+    const vd::TRenderResult r = vd::Render(scene, view, o, false, {}, false);
+    EXPECT_EQ(r.polygonsAccepted, 12);
+    EXPECT_TRUE(r.polygons.empty());  // not kept unless asked for
+    EXPECT_EQ(r.drawing.hidden.empty(), !hidden);
+    EXPECT_FALSE(r.drawing.visible.empty());
+    const TRun run = RunTool(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("hidden length"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("hidden length        not drawn") != std::string::npos, !hidden) << run.err;
+  }
 }
 
 TEST(Tool, BreakStopsTheComputationAndNothingIsWritten) {

@@ -1,0 +1,72 @@
+// Lines of a text in memory and of a file read block by block.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LineSource.h"
+#include "_KVUtils.h"
+
+namespace {
+
+using TLines = std::vector<std::pair<std::string, int32_t>>;
+
+TLines Read(vd::TLineSource &source) {
+  TLines lines;
+  std::string_view line;
+  while (source.Next(line)) lines.emplace_back(std::string(line), source.LineNumber());
+  return lines;
+}
+
+// The lines of the text read from a file in blocks of blockSize bytes.
+TLines ReadFromFile(const std::string &text, vd::TLineEnds ends, size_t blockSize) {
+  std::string copy = text;
+  FILE *file = fmemopen(copy.data(), copy.size(), "rb");
+  if (!file) throw std::runtime_error("fmemopen failed");
+  vd::TLineSource source(file, "text", ends, blockSize);
+  TLines lines = Read(source);
+  std::fclose(file);
+  return lines;
+}
+
+const std::vector<std::string> kTexts = {
+    "a\nb\nc",
+    "a\r\nb\r\n",
+    "a\rb\rc\r",
+    "\xEF\xBB\xBFhead\nnext\n",
+    "\n\n\r\n\r",
+    "one line, no end",
+    "x\r",
+    "mixed\r\nends\rhere\nand\r\r\nthere\n",
+    std::string(100, 'L') + "\nshort\n" + std::string(37, 'M') + "\r\n",
+};
+
+// With every way of ending lines and every block size from one byte up, a file gives the lines
+// its text gives in memory; with LF, CR LF and CR ending lines, those of SplitTextLines.
+TEST(LineSource, AFileGivesTheLinesOfItsTextWhateverTheBlockSize) {
+  for (const std::string &text : kTexts) {
+    SCOPED_TRACE(text);
+    for (vd::TLineEnds ends : {vd::TLineEnds::kLf, vd::TLineEnds::kAny}) {
+      vd::TLineSource memory(text, ends);
+      const TLines expected = Read(memory);
+      for (size_t block = 1; block <= 9; ++block)
+        EXPECT_EQ(ReadFromFile(text, ends, block), expected) << block;
+      EXPECT_EQ(ReadFromFile(text, ends, size_t{1} << 20), expected);
+    }
+    vd::TLineSource any(text, vd::TLineEnds::kAny);
+    TLines split;
+    int32_t number = 0;
+    for (const std::string &line : SplitTextLines(text)) split.emplace_back(line, ++number);
+    EXPECT_EQ(Read(any), split);
+  }
+}
+
+TEST(LineSource, LfEndsKeepALoneCrInTheLine) {
+  vd::TLineSource lines("a\rb\r\nc\r", vd::TLineEnds::kLf);
+  EXPECT_EQ(Read(lines), (TLines{{"a\rb", 1}, {"c", 2}}));
+}
+
+}  // namespace
