@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,21 +20,24 @@ bool FiniteBox(const TXYBox &b) {
   return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Max.x) && std::isfinite(b.Max.y);
 }
 
-TXYBox Union(const TXYBox &a, const TXYBox &b) {
-  return TXYBox{{std::min(a.Min.x, b.Min.x), std::min(a.Min.y, b.Min.y)},
-                {std::max(a.Max.x, b.Max.x), std::max(a.Max.y, b.Max.y)}};
-}
-
-// The nearest single-precision values at or below and at or above d (NaN stays NaN).
-float Down(double d) {
-  float f = static_cast<float>(d);
-  if (static_cast<double>(f) > d) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+// The nearest single-precision values at or below and at or above d (NaN stays NaN), stepping by
+// the bits of the value rather than through the library's nextafter, which is not inlined.
+float StepDown(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  bits = f > 0 ? bits - 1 : bits + 1;
+  std::memcpy(&f, &bits, sizeof bits);
   return f;
+}
+float Down(double d) {
+  const float f = static_cast<float>(d);
+  if (!(static_cast<double>(f) > d)) return f;  // exact, below, or NaN
+  if (f == std::numeric_limits<float>::infinity()) return std::numeric_limits<float>::max();
+  return StepDown(f);
 }
 float Up(double d) {
-  float f = static_cast<float>(d);
-  if (static_cast<double>(f) < d) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
+  return -Down(-d);
 }
 
 }  // namespace
@@ -64,30 +68,32 @@ uint32_t TBoxTree::Hits(const TNode &node, float minX, float minY, float maxX, f
 #endif
 }
 
-void TBoxTree::Group(const std::vector<TXYBox> &boxes, std::vector<int32_t> &order) {
-  // Sort-tile-recursive order: vertical slices by the centres' x, each slice by y, so that every
-  // run of kFanOut items lies close together. Ties go by the item, so that the tree does not
-  // depend on the sort's whims.
-  const size_t n = boxes.size();
-  const size_t groups = (n + kFanOut - 1) / kFanOut;
-  const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(groups))));
-  const size_t perSlice = ((groups + slices - 1) / slices) * kFanOut;
-  keys_.resize(n);
-  for (size_t k = 0; k < n; ++k) keys_[k] = {boxes[k].Min.x + boxes[k].Max.x, static_cast<int32_t>(k)};
-  std::sort(keys_.begin(), keys_.end());
-  order.resize(n);
-  for (size_t s = 0; s < n; s += perSlice) {
-    const size_t end = std::min(n, s + perSlice);
-    for (size_t k = s; k < end; ++k) {
-      const int32_t item = keys_[k].second;
-      const TXYBox &b = boxes[static_cast<size_t>(item)];
-      keys_[k].first = b.Min.y + b.Max.y;
-    }
-    std::sort(keys_.begin() + static_cast<std::ptrdiff_t>(s),
-              keys_.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  for (size_t k = 0; k < n; ++k) order[k] = keys_[k].second;
+namespace {
+
+// The bits of v spread to the even bit positions of the result.
+uint32_t Spread(uint32_t v) {
+  v &= 0xffff;
+  v = (v | (v << 8)) & 0x00ff00ff;
+  v = (v | (v << 4)) & 0x0f0f0f0f;
+  v = (v | (v << 2)) & 0x33333333;
+  v = (v | (v << 1)) & 0x55555555;
+  return v;
 }
+
+// Sorts the items (code, index) by code, keeping the order of equal codes: two passes of a
+// radix sort over 16 bits each.
+void SortByCode(std::vector<uint64_t> &items, std::vector<uint64_t> &spare) {
+  spare.resize(items.size());
+  for (int32_t shift = 32; shift < 64; shift += 16) {
+    std::vector<uint32_t> count(65537, 0);
+    for (uint64_t v : items) ++count[((v >> shift) & 0xffff) + 1];
+    for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+    for (uint64_t v : items) spare[count[(v >> shift) & 0xffff]++] = v;
+    items.swap(spare);
+  }
+}
+
+}  // namespace
 
 void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids) {
   boxes_ = &boxes;
@@ -95,72 +101,83 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
   entryIds_.clear();
   entryBoxes_.clear();
   always_.clear();
+  // The faces with finite boxes, and the extent of their centres (in halved coordinates, which
+  // cannot overflow).
   std::vector<int32_t> finite;
+  finite.reserve(ids.size());
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (int32_t id : ids) {
-    if (FiniteBox(boxes[static_cast<size_t>(id)]))
-      finite.push_back(id);
-    else
+    const TXYBox &b = boxes[static_cast<size_t>(id)];
+    if (!FiniteBox(b)) {
       always_.push_back(id);
+      continue;
+    }
+    const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
+    if (finite.empty()) minX = maxX = cx, minY = maxY = cy;
+    minX = std::min(minX, cx), maxX = std::max(maxX, cx);
+    minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+    finite.push_back(id);
   }
   std::sort(always_.begin(), always_.end());
   if (finite.empty()) return;
 
-  // The entries in tile order; the level below the leaves.
-  std::vector<TXYBox> level(finite.size());
-  for (size_t k = 0; k < finite.size(); ++k) level[k] = boxes[static_cast<size_t>(finite[k])];
-  std::vector<int32_t> order;
-  Group(level, order);
+  // The entries in Z order of their centres.
+  const double sx = maxX > minX ? 65535 / (maxX - minX) : 0, sy = maxY > minY ? 65535 / (maxY - minY) : 0;
+  std::vector<uint64_t> order(finite.size()), spare;
+  for (size_t k = 0; k < finite.size(); ++k) {
+    const TXYBox &b = boxes[static_cast<size_t>(finite[k])];
+    const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
+    const uint32_t qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cx - minX) * sx)));
+    const uint32_t qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cy - minY) * sy)));
+    order[k] = (static_cast<uint64_t>(Spread(qx) | (Spread(qy) << 1)) << 32) | k;
+  }
+  SortByCode(order, spare);
   entryIds_.resize(finite.size());
   entryBoxes_.resize(finite.size());
   for (size_t k = 0; k < order.size(); ++k) {
-    entryIds_[k] = finite[static_cast<size_t>(order[k])];
-    entryBoxes_[k] = level[static_cast<size_t>(order[k])];
+    const size_t from = static_cast<size_t>(order[k] & 0xffffffffu);
+    entryIds_[k] = finite[from];
+    entryBoxes_[k] = boxes[static_cast<size_t>(finite[from])];
   }
-  // Each level: runs of kFanOut items of the level below (in their grouping order) make a node.
-  std::vector<int32_t> items(entryIds_.size());
-  for (size_t k = 0; k < items.size(); ++k) items[k] = static_cast<int32_t>(k);
-  level = entryBoxes_;
+
+  // Each level: runs of kFanOut items of the level below make a node; the root comes last.
+  size_t levelFirst = 0, levelCount = entryIds_.size();
   bool leaves = true;
-  std::vector<TXYBox> above;
-  std::vector<int32_t> aboveItems;
   for (;;) {
-    above.clear();
-    aboveItems.clear();
-    for (size_t first = 0; first < items.size(); first += kFanOut) {
+    const size_t nextFirst = nodes_.size();
+    for (size_t first = 0; first < levelCount; first += kFanOut) {
       TNode node{};
-      node.Count = static_cast<int32_t>(std::min<size_t>(kFanOut, items.size() - first));
+      node.Count = static_cast<int32_t>(std::min<size_t>(kFanOut, levelCount - first));
       node.Leaf = leaves;
-      TXYBox box = level[first];
       for (int32_t c = 0; c < kFanOut; ++c) {
         if (c < node.Count) {
-          const TXYBox &b = level[first + static_cast<size_t>(c)];
-          box = Union(box, b);
-          node.MinX[c] = Down(b.Min.x), node.MinY[c] = Down(b.Min.y);
-          node.MaxX[c] = Up(b.Max.x), node.MaxY[c] = Up(b.Max.y);
-          node.Child[c] = items[first + static_cast<size_t>(c)];
+          const size_t item = levelFirst + first + static_cast<size_t>(c);
+          node.Child[c] = static_cast<int32_t>(item);
+          if (leaves) {
+            const TXYBox &b = entryBoxes_[item];
+            node.MinX[c] = Down(b.Min.x), node.MinY[c] = Down(b.Min.y);
+            node.MaxX[c] = Up(b.Max.x), node.MaxY[c] = Up(b.Max.y);
+          } else {
+            // A node's box in single precision: the outward-rounded union of its children's.
+            const TNode &below = nodes_[item];
+            node.MinX[c] = *std::min_element(below.MinX, below.MinX + below.Count);
+            node.MinY[c] = *std::min_element(below.MinY, below.MinY + below.Count);
+            node.MaxX[c] = *std::max_element(below.MaxX, below.MaxX + below.Count);
+            node.MaxY[c] = *std::max_element(below.MaxY, below.MaxY + below.Count);
+          }
         } else {
           node.MinX[c] = node.MinY[c] = std::numeric_limits<float>::infinity();
           node.MaxX[c] = node.MaxY[c] = -std::numeric_limits<float>::infinity();
           node.Child[c] = -1;
         }
       }
-      above.push_back(box);
-      aboveItems.push_back(static_cast<int32_t>(nodes_.size()));
       nodes_.push_back(node);
     }
-    if (above.size() == 1) break;
-    // The new level, grouped for the level above it.
-    Group(above, order);
-    level.resize(above.size());
-    items.resize(above.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-      level[k] = above[static_cast<size_t>(order[k])];
-      items[k] = aboveItems[static_cast<size_t>(order[k])];
-    }
+    levelFirst = nextFirst;
+    levelCount = nodes_.size() - nextFirst;
+    if (levelCount == 1) break;
     leaves = false;
   }
-  keys_.clear();
-  keys_.shrink_to_fit();
 }
 
 void TBoxTree::Query(const TXYBox &box, std::vector<int32_t> &out) const {

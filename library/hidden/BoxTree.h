@@ -1,12 +1,13 @@
 // A bounding-box tree over the projected boxes of the occluding faces, so that each polygon meets
-// only the faces whose boxes overlap its own. The tree is packed once per computation (sort-tile-
-// recursive: boxes sorted into vertical slices by their centres' x, each slice by y, runs of eight
-// make a node, and the same again one level up), so its nodes are full and follow the boxes however
-// they are spread: a query costs about the logarithm of the face count plus the faces it reports,
-// whether the scene's detail is spread evenly or packed into one spot. A node keeps its children's
-// boxes side by side in single precision, rounded outwards, so that it is tested in one sweep; the
-// faces' own boxes decide at the leaves. Queries only read the tree, so any number of threads may
-// run them at once.
+// only the faces whose boxes overlap its own. The tree is packed once per computation: the boxes
+// are put in Z order (the Morton order of their centres on a 65,536 x 65,536 grid over the
+// scene, by a radix sort), runs of eight make a leaf, runs of eight nodes a node above, and so on.
+// Its nodes are full and follow the boxes however they are spread, so a query costs about the
+// logarithm of the face count plus the faces it reports, whether the scene's detail is spread
+// evenly or packed into one spot; and building it is two passes over the boxes. A node keeps its
+// children's boxes side by side in single precision, rounded outwards, so that it is tested in one
+// sweep; the faces' own boxes decide at the leaves. Queries only read the tree, so any number of
+// threads may run them at once.
 #pragma once
 
 #include <cstdint>
@@ -36,15 +37,12 @@ class TBoxTree {
   };
   // Bit c set when child c of node may overlap the query box (given rounded outwards).
   static uint32_t Hits(const TNode &node, float minX, float minY, float maxX, float maxY);
-  // The boxes of a level's nodes and the order in which they are grouped into the level above.
-  void Group(const std::vector<TXYBox> &boxes, std::vector<int32_t> &order);
 
   std::vector<TNode> nodes_;  // the root last
   std::vector<int32_t> entryIds_;
   std::vector<TXYBox> entryBoxes_;
   std::vector<int32_t> always_;  // faces without a finite box
   const std::vector<TXYBox> *boxes_ = nullptr;
-  std::vector<std::pair<double, int32_t>> keys_;  // sort keys while building
 };
 
 }  // namespace kv

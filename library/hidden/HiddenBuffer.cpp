@@ -185,14 +185,14 @@ void TkvHiddenbuffer::BuildWorkScene() {
   depthScale_ = WorkScaleFor(extent3.HalfExtent());
 
   // Each polygon's place in the working arrays, then the polygons themselves.
-  work_.resize(items_.size());
+  work_.Resize(items_.size());
   int32_t first = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     work_[i].First = first;
     first += items_[i]->Mask.Points2D.Count;
   }
-  workPoints_.resize(static_cast<size_t>(first));
-  workMargins_.resize(static_cast<size_t>(first));
+  workPoints_.Resize(static_cast<size_t>(first));
+  workMargins_.Resize(static_cast<size_t>(first));
   ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &) {
     BuildWorkPolygon(static_cast<size_t>(i), work_[static_cast<size_t>(i)].First);
     return true;
@@ -200,9 +200,9 @@ void TkvHiddenbuffer::BuildWorkScene() {
 }
 
 void TkvHiddenbuffer::ReleaseWorkScene() {
-  std::vector<TWorkPolygon>().swap(work_);
-  std::vector<TXY>().swap(workPoints_);
-  std::vector<double>().swap(workMargins_);
+  work_.Release();
+  workPoints_.Release();
+  workMargins_.Release();
 }
 
 void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
@@ -226,7 +226,8 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
   const double s = Area2About(p, n);
   w.Area2 = s;
   item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
-  w.Orientation = static_cast<int16_t>(item.Orientation);
+  w.Orientation = static_cast<int8_t>(item.Orientation);
+  w.IsHole = item.IsHole;
   // The viewer's side of the plane, from the distance of a point clearly off it (a working unit,
   // in caller units, a thousandth of the scene: near enough not to pass a perspective eye). Only
   // the built-in view is known to measure distances geometrically; a caller's distance callback

@@ -18,6 +18,7 @@
 #include "hidden/FaceIntersection.h"
 #include "hidden/Mask.h"
 #include "hidden/PolygonCheck.h"
+#include "hidden/ScratchArray.h"
 #include "hidden/WorkCrew.h"
 #include "hidden/WorkScale.h"
 
@@ -291,20 +292,21 @@ class TkvHiddenbuffer {
 
   // A polygon's projected outline in working units, valid during a computation.
   struct TWorkPolygon {
-    int32_t First = 0;  // index of its first point in workPoints_
-    int32_t Count = 0;
-    double Area2 = 0;   // twice the signed area
-    TXYBox Box{};       // padded as BoxExtend pads
-    TXYBox ReachBox{};  // the box within which an edge of the polygon can meet another edge
+    int32_t First;  // index of its first point in workPoints_
+    int32_t Count;
+    double Area2;     // twice the signed area
+    TXYBox Box;       // padded as BoxExtend pads
+    TXYBox ReachBox;  // the box within which an edge of the polygon can meet another edge
     // What the depth tests need of the polygon, copied here so that a computation walks one
     // contiguous array instead of the scattered polygon records.
-    const TXyz *Points3D = nullptr;  // the stored 3D points
-    int32_t Count3D = 0;
-    int16_t Orientation = 0;
+    const TXyz *Points3D;  // the stored 3D points
+    int32_t Count3D;
+    int8_t Orientation;
+    bool IsHole;
     // +1 when the viewer lies on the side of the plane its normal points to, -1 on the other side,
     // 0 when the view does not tell (or is the caller's own).
-    int16_t ViewerSide = 0;
-    TXyz PlanePoint{}, PlaneNormal{};  // the plane's origin and unit normal
+    int16_t ViewerSide;
+    TXyz PlanePoint, PlaneNormal;  // the plane's origin and unit normal
   };
   // Whether every point of the face of polygons face .. end - 1 lies clearly behind the plane of
   // polygon i, as seen from the viewer: such a face cannot hide any of i.
@@ -324,9 +326,9 @@ class TkvHiddenbuffer {
   double DepthTolerance() const { return GeoTolerance / depthScale_; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
-  std::vector<TWorkPolygon> work_;
-  std::vector<TXY> workPoints_;
-  std::vector<double> workMargins_;
+  TScratchArray<TWorkPolygon> work_;  // every field is set before it is read
+  TScratchArray<TXY> workPoints_;
+  TScratchArray<double> workMargins_;
   std::vector<TComputeThread> threads_;  // the threads' scratch, kept from one computation to the next
   double depthScale_ = 1;                // distances in caller units times this are in working units
   TExtent3 extent3_;                     // of every stored polygon point

@@ -70,7 +70,8 @@ void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
   // pairs outside it have no crossing and no polygon inside the other, so skipping them changes
   // no mask.
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t face = Items(i).IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
+    const int32_t face =
+        work_[static_cast<size_t>(i)].IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
     faceOf[static_cast<size_t>(i)] = face;
     const TXYBox &reach = work_[static_cast<size_t>(i)].ReachBox;
     TXYBox &box = boxes[static_cast<size_t>(face)];
@@ -90,7 +91,7 @@ void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
     box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
   }
   for (int32_t i = n - 1; i >= 0; --i) {
-    bool last = i == n - 1 || !Items(i + 1).IsHole;
+    bool last = i == n - 1 || !work_[static_cast<size_t>(i + 1)].IsHole;
     faceEnd[static_cast<size_t>(i)] = last ? i + 1 : faceEnd[static_cast<size_t>(i + 1)];
   }
   for (int32_t i = 0; i < n; ++i)
@@ -191,6 +192,12 @@ bool TkvHiddenbuffer::FaceBehind(int32_t face, int32_t end, int32_t i) const {
   // Perpendicular distances: along any line of sight a point lies at least as far from the plane.
   // The margin keeps clear of the tolerance of the depth tests.
   const double limit = -4 * GeoTolerance / depthScale_;
+  // First the polygons' first points, kept with the working outlines: a face that shares a vertex
+  // with the polygon (as neighbours in a mesh do) is told apart without reading its points.
+  for (int32_t j = face; j < end; ++j) {
+    const double d = XyzDot(XyzSub(work_[static_cast<size_t>(j)].PlanePoint, w.PlanePoint), w.PlaneNormal);
+    if (!(d * w.ViewerSide < limit)) return false;
+  }
   for (int32_t j = face; j < end; ++j) {
     const TWorkPolygon &wj = work_[static_cast<size_t>(j)];
     for (int32_t k = 0; k < wj.Count3D; ++k) {
