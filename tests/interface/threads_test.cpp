@@ -53,6 +53,15 @@ double CbDistance(int32_t, const TXyz *p, const TXyz *planePoint, const TXyz *n)
   return p->z - t;
 }
 
+void AddScene(int32_t h, const std::vector<SceneMaker::Polygon> &scene) {
+  for (const auto &poly : scene) {
+    if (poly.hole)
+      KVSDAddHole(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
+    else
+      KVSDAddContour(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
+  }
+}
+
 struct Result {
   std::vector<std::vector<double>> masks;  // the polygons', then the lines'
   std::vector<std::vector<TXyz>> lines;
@@ -88,12 +97,7 @@ Result Compute(const std::vector<SceneMaker::Polygon> &scene, const TXyz &direct
   KVSDSetChanging(h, -1);
   const std::vector<TXyz> line = {P3(0, 0.1, 0.5), P3(0.5, 0.6, 0.4), P3(1, 0.9, 0.6)};
   KVSDAddLine(h, 3, line.data());
-  for (const auto &poly : scene) {
-    if (poly.hole)
-      KVSDAddHole(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
-    else
-      KVSDAddContour(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
-  }
+  AddScene(h, scene);
   KVSDSetChanging(h, 0);
   Result r;
   r.breaks = g_record.breaks;
@@ -178,12 +182,7 @@ TEST(Threads, BreakRequestStopsTheThreads) {
     KVSDSetView(h, &view);
     KVSDSetOption(h, KV_OPTION_THREADS, 2);
     KVSDSetChanging(h, -1);
-    for (const auto &poly : scene) {
-      if (poly.hole)
-        KVSDAddHole(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
-      else
-        KVSDAddContour(h, static_cast<int32_t>(poly.pts.size()), poly.pts.data());
-    }
+    AddScene(h, scene);
     KVSDSetChanging(h, 0);
     EXPECT_FALSE(g_record.offThread);
     KVSDFree(h);
