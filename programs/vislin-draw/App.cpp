@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ArrReader.h"
+#include "CairoWriter.h"
 #include "LineSource.h"
 #include "LinesReader.h"
 #include "ObjReader.h"
@@ -177,7 +178,7 @@ int RunApp(int argc, const char *const *argv) {
   const std::string inputName = InputName(o);
   try {
     // Checked before the work starts, so that a typing error costs no computation.
-    if (!o.output.empty()) FormatForPath(o.output);
+    if (!o.output.empty()) RequireCairo(FormatForPath(o.output));
     TScene scene = ReadScene(o);
     const TView view = MakeView(o, scene);
     const TUserLines userLines = o.linesFile.empty() ? TUserLines{} : ReadLinesFile(o.linesFile);

@@ -12,6 +12,10 @@
 #include "PageLayout.h"
 
 namespace vd {
+
+const bool kHaveCairo = true;
+
+void RequireCairo(TOutputFormat) {}
 namespace {
 
 struct TSurfaceFree {

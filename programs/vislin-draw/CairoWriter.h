@@ -9,6 +9,13 @@
 
 namespace vd {
 
+// Whether this build has cairo (VISLIN_CAIRO). Without it every function below throws
+// std::runtime_error saying that PNG and PDF need cairo, before anything is written.
+extern const bool kHaveCairo;
+// Throws that refusal at once for a PNG or PDF output in a build without cairo (so that a command
+// line is refused before any work); does nothing otherwise.
+void RequireCairo(TOutputFormat format);
+
 // The drawing as a PNG file's bytes: an antialiased image on a white background, style.dpi pixels
 // per inch, so round(page width in inches * dpi) pixels wide (at least one pixel each way).
 // Throws std::runtime_error for an invalid style or when cairo fails (an image beyond cairo's size

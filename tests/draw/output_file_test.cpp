@@ -128,6 +128,7 @@ class WriteFormats : public OutputDir, public testing::WithParamInterface<TWrite
 
 TEST_P(WriteFormats, GiveANewFileWithTheUsualPermissions) {
   const TWriteCase &c = GetParam();
+  if (c.format != TOutputFormat::kSvg && !vd::kHaveCairo) GTEST_SKIP() << "built without cairo";
   const mode_t previousMask = umask(027);
   const std::string path = Path("drawing.out");
   TStyle style;
@@ -166,15 +167,17 @@ TEST_F(OutputDir, ReplacesAnExistingFileKeepingItsPermissions) {
 // path: the call returns and the directory is exactly as before. Once no check is left to cancel,
 // the file is written.
 TEST_F(OutputDir, CancelledWriteLeavesTheDirectoryAsItWas) {
+  // PNG where it is built, since it takes longest; SVG otherwise.
+  const TOutputFormat format = vd::kHaveCairo ? TOutputFormat::kPng : TOutputFormat::kSvg;
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "existing file" : "no file");
-    const std::string path = Path(existing ? "old.png" : "new.png");
+    const std::string path = Path(existing ? "old.out" : "new.out");
     if (existing) MakeFile(path, "old drawing", fs::perms(0644));
     const std::vector<std::string> before = Listing();
     int cancelPoints = 0;
     for (int cancelAt = 1; cancelAt < 10; ++cancelAt) {
       int asked = 0;
-      WriteDrawing(Square(), TStyle(), TOutputFormat::kPng, path, [&] { return ++asked == cancelAt; });
+      WriteDrawing(Square(), TStyle(), format, path, [&] { return ++asked == cancelAt; });
       if (asked < cancelAt) break;  // not cancelled: written
       EXPECT_EQ(Listing(), before) << "cancelled at check " << cancelAt;
       if (existing) {
@@ -183,7 +186,7 @@ TEST_F(OutputDir, CancelledWriteLeavesTheDirectoryAsItWas) {
       ++cancelPoints;
     }
     EXPECT_GE(cancelPoints, 3);  // before rendering, before writing, before the rename
-    EXPECT_EQ(ReadFile(path).substr(0, 4), "\x89PNG");
+    EXPECT_EQ(ReadFile(path).substr(0, 4), vd::kHaveCairo ? "\x89PNG" : "<?xm");
   }
 }
 
@@ -252,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OutputDir, RenderingFailureNamesThePathAndWritesNothing) {
   TStyle style;
   style.visibleColor = "black";
-  const std::string path = Path("plot.pdf");
+  const std::string path = Path(vd::kHaveCairo ? "plot.pdf" : "plot.svg");
   try {
-    WriteDrawing(Square(), style, TOutputFormat::kPdf, path, {});
+    WriteDrawing(Square(), style, vd::kHaveCairo ? TOutputFormat::kPdf : TOutputFormat::kSvg, path, {});
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
     EXPECT_EQ(std::string(e.what()), "cannot write '" + path + "': invalid color 'black': use #rrggbb");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "App.h"
+#include "CairoWriter.h"
 #include "draw/tool_run.h"
 
 namespace {
@@ -91,6 +92,7 @@ TEST(ToolOptions, ValuesAtTheEndsOfTheRangesAreAccepted) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.output);
+    if (c.magic != "<?xml" && !vd::kHaveCairo) continue;  // PNG and PDF need cairo
     std::vector<std::string> args = {kDemo, "-o", dir.File(c.output)};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const TRun r = RunTool(args, dir);

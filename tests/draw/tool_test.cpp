@@ -16,6 +16,7 @@
 
 #include "App.h"
 #include "ArrReader.h"
+#include "CairoWriter.h"
 #include "ObjReader.h"
 #include "Options.h"
 #include "Progress.h"
@@ -153,6 +154,13 @@ TEST(Tool, EveryOutputFormatIsWritten) {
   } outputs[] = {{"d.svg", "<?xml"}, {"d.png", "\x89PNG"}, {"d.pdf", "%PDF"}};
   for (const auto &o : outputs) {
     TRun r = RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File(o.name)}, dir);
+    if (o.magic != "<?xml" && !vd::kHaveCairo) {
+      // Built without cairo: refused with the reason, nothing written.
+      EXPECT_EQ(r.status, 1) << o.name;
+      EXPECT_NE(r.err.find("built without it"), std::string::npos) << r.err;
+      EXPECT_FALSE(std::ifstream(dir.File(o.name)).good()) << o.name;
+      continue;
+    }
     ASSERT_EQ(r.status, 0) << o.name << ": " << r.err;
     std::string data = ReadFile(dir.File(o.name));
     EXPECT_GT(data.size(), 100u) << o.name;
