@@ -27,16 +27,29 @@ using vdtest::TRun;
 
 const std::string kDemo = std::string(VISLIN_SOURCE_DIR) + "/examples/demo.arr";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// Address and thread sanitizers reserve far more address space than any limit of these tests, and
+// the thread sanitizer's shadow memory grows with every byte the program touches.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kThreadSanitizer = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerReserves = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerReserves = true;
+#else
+constexpr bool kSanitizerReserves = kThreadSanitizer;
+#endif
+#else
+constexpr bool kSanitizerReserves = kThreadSanitizer;
 #endif
 
 // ---- Option values ------------------------------------------------------------------------------
@@ -268,12 +281,14 @@ TEST(ToolLargeStl, DegenerateFacetsCostNoMemory) {
   EXPECT_NE(run.err.find("polygons read        400000"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("(400000 skipped as degenerate)"), std::string::npos) << run.err;
   const long fileKb = static_cast<long>(kFacets) * 50 / 1024;
-  EXPECT_LT(run.peakKb - base.peakKb, fileKb / 4) << "peak " << run.peakKb << " kB against " << base.peakKb;
+  if (!kThreadSanitizer) {
+    EXPECT_LT(run.peakKb - base.peakKb, fileKb / 4) << "peak " << run.peakKb << " kB against " << base.peakKb;
+  }
 }
 
 // Running out of memory while reading names the file and what did not fit, and writes nothing.
 TEST(ToolLargeStl, RunningOutOfMemoryIsReportedWithTheFile) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit here";
+  if (kSanitizerReserves) GTEST_SKIP() << "the sanitizer needs far more address space than any limit here";
   TempDir dir;
   const std::string small = dir.Write("one.arr", "{0/0/0\n1/0/0\n0/1/0}\n");
   // The least address space (in steps of 16 MB) in which the tool draws a triangle.
