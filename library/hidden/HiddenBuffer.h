@@ -282,8 +282,9 @@ class TkvHiddenbuffer {
   // Masks every polygon against every overlapping front face other than its own; false when a
   // break request stopped it.
   bool MaskPolygons(const TFaceLayout &faces);
-  // Lines where the front faces pass through each other, found among the pairs the tree yields.
-  void FindIntersectionLines(const TFaceLayout &faces);
+  // Lines where the front faces pass through each other, found among the pairs the tree yields;
+  // false when a break request stopped it (a check after each front face).
+  bool FindIntersectionLines(const TFaceLayout &faces);
   // Adds to ct.Hidden the intervals of line l (in working units in ct.LineWork) that the face of
   // polygons face .. faceEnd - 1 hides.
   void HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct);

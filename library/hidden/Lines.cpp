@@ -46,7 +46,7 @@ void IntervalsToMask(std::vector<std::pair<double, double>> &hidden, int32_t n, 
 
 }  // namespace
 
-void TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
+bool TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
   const double tol = DepthTolerance();
   auto ringsOf = [&](int32_t face, std::vector<TRing> &rings) {
     rings.clear();
@@ -61,7 +61,7 @@ void TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
   // order of the faces, so that the lines are numbered alike whatever the threads.
   const int32_t count = static_cast<int32_t>(faces.FrontFaces.size());
   std::vector<std::vector<THbufferLine>> found(static_cast<size_t>(count));
-  ForEachUnit(count, kFacesPerUnit, [&](int32_t k, TComputeThread &ct) {
+  const bool done = ForEachUnit(count, kFacesPerUnit, [&](int32_t k, TComputeThread &ct) {
     const int32_t f = faces.FrontFaces[static_cast<size_t>(k)];
     faces.Tree.Query(faces.Boxes[static_cast<size_t>(f)], ct.Candidates);
     const TFaceRings ff = ringsOf(f, ct.RingsF);
@@ -78,13 +78,15 @@ void TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
         found[static_cast<size_t>(k)].push_back(std::move(line));
       }
     }
-    return true;
+    return !ct.Stop();
   });
+  if (!done) return false;
   size_t total = 0;
   for (const auto &lines : found) total += lines.size();
   intersections_.reserve(total);
   for (auto &lines : found)
     for (THbufferLine &line : lines) intersections_.push_back(std::move(line));
+  return true;
 }
 
 bool TkvHiddenbuffer::MaskLines(const TFaceLayout &faces) {

@@ -50,7 +50,7 @@ void TkvHiddenbuffer::Recompute() {
   TFaceLayout faces;
   LayOutFaces(faces);
   // 4. On request, the lines where front faces pass through each other.
-  if (FindIntersections) FindIntersectionLines(faces);
+  if (FindIntersections && !FindIntersectionLines(faces)) return;
   // 5. Mask every polygon against every overlapping front face other than its own.
   if (!MaskPolygons(faces)) return;
   // 6. Mask every line against every overlapping front face.

@@ -168,6 +168,8 @@ TEST(Threads, BreakRequestStopsTheThreads) {
   SceneMaker g(99);
   const auto scene = g.Scene(1500);
   // The break checks of a computation on two threads, stopped at check stopAt (-1: not stopped).
+  // With intersection lines, the first checks come while they are found.
+  bool intersections = false;
   auto checks = [&](int64_t stopAt) {
     g_record = Record{};
     g_record.caller = std::this_thread::get_id();
@@ -181,6 +183,7 @@ TEST(Threads, BreakRequestStopsTheThreads) {
     const TKVSDView view{P3(0.3, -0.4, -0.866), P3(0, 0, 1), P3(0.5, 0.5, 0.5), 0};
     KVSDSetView(h, &view);
     KVSDSetOption(h, KV_OPTION_THREADS, 2);
+    KVSDSetOption(h, KV_OPTION_INTERSECTIONS, intersections ? 1 : 0);
     KVSDSetChanging(h, -1);
     AddScene(h, scene);
     KVSDSetChanging(h, 0);
@@ -188,10 +191,13 @@ TEST(Threads, BreakRequestStopsTheThreads) {
     KVSDFree(h);
     return g_record.breaks;
   };
-  const int64_t all = checks(-1);
-  ASSERT_GT(all, 1000);
-  for (int64_t stopAt : {int64_t{1}, all / 2, all - 1, all})
-    EXPECT_EQ(checks(stopAt), stopAt) << "no check after the request";
+  for (bool on : {false, true}) {
+    intersections = on;
+    const int64_t all = checks(-1);
+    ASSERT_GT(all, 1000);
+    for (int64_t stopAt : {int64_t{1}, all / 2, all - 1, all})
+      EXPECT_EQ(checks(stopAt), stopAt) << "no check after the request" << (on ? ", intersections on" : "");
+  }
 }
 
 TEST(Threads, OptionTakesCountsFromZeroTo256) {
