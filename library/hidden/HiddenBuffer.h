@@ -272,8 +272,6 @@ class TkvHiddenbuffer {
   // in ct.Lists[0 .. listCount), merged into i's mask.
   void BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount);
   void LayOutFaces(TFaceLayout &faces);
-  // The threads a computation of count work units takes (see Threads).
-  int32_t ThreadsFor(int32_t count, int32_t chunk) const;
   // Runs unit(k, ct) for k in [0, count): on the calling thread in order when one thread is to do
   // it, otherwise on a crew of threads, each with its own TComputeThread. unit returns false to
   // stop; so does a break request. Returns false when stopped.

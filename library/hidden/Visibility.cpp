@@ -111,13 +111,9 @@ void TkvHiddenbuffer::TComputeThread::ReportDue() {
   Due = 0;
 }
 
-int32_t TkvHiddenbuffer::ThreadsFor(int32_t count, int32_t chunk) const {
-  return CrewSize(Threads, count, chunk);
-}
-
 bool TkvHiddenbuffer::ForEachUnit(int32_t count, int32_t chunk,
                                   const std::function<bool(int32_t k, TComputeThread &ct)> &unit) {
-  const int32_t threads = ThreadsFor(count, chunk);
+  const int32_t threads = CrewSize(Threads, count, chunk);
   if (threads_.size() < static_cast<size_t>(threads)) threads_.resize(static_cast<size_t>(threads));
   if (threads <= 1) {
     TComputeThread &ct = threads_[0];
@@ -200,7 +196,7 @@ bool TkvHiddenbuffer::FaceBehind(int32_t face, int32_t end, int32_t i) const {
   }
   for (int32_t j = face; j < end; ++j) {
     const TWorkPolygon &wj = work_[static_cast<size_t>(j)];
-    for (int32_t k = 0; k < wj.Count3D; ++k) {
+    for (int32_t k = 1; k < wj.Count3D; ++k) {  // point 0 is the plane point, judged above
       const double d = XyzDot(XyzSub(wj.Points3D[k], w.PlanePoint), w.PlaneNormal) * w.ViewerSide;
       if (!(d < limit)) return false;
     }

@@ -64,6 +64,14 @@ int32_t CopyOut(const T *data, size_t count, T *buffer) {
   return 0;
 }
 
+// A mask as handed out: entry 0 the state at position 0, then the toggles' positions (the engine's
+// signs, which tell starts from ends, stay inside).
+int32_t CopyMaskOut(const kv::TMask &m, double *buffer) {
+  if (!buffer) return static_cast<int32_t>(m.size());
+  for (size_t k = 0; k < m.size(); ++k) buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
+  return 0;
+}
+
 int32_t AddPolygon(int32_t handle, int32_t count, const TXyz *points, bool hole) {
   TBufferRef b = Lookup(handle);
   if (!b) return -1;
@@ -220,10 +228,7 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
-    const kv::TMask &m = b->Items(Index).Mask.Mask;
-    if (!Buffer) return static_cast<int32_t>(m.size());
-    for (size_t k = 0; k < m.size(); ++k) Buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
-    return 0;
+    return CopyMaskOut(b->Items(Index).Mask.Mask, Buffer);
   });
 }
 
@@ -275,10 +280,7 @@ VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
-    const kv::TMask &m = b->Lines(Index).Mask;
-    if (!Buffer) return static_cast<int32_t>(m.size());
-    for (size_t k = 0; k < m.size(); ++k) Buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
-    return 0;
+    return CopyMaskOut(b->Lines(Index).Mask, Buffer);
   });
 }
 

@@ -28,26 +28,20 @@ using vdtest::TRun;
 const std::string kDemo = std::string(VISLIN_SOURCE_DIR) + "/examples/demo.arr";
 
 // Address and thread sanitizers reserve far more address space than any limit of these tests, and
-// the thread sanitizer's shadow memory grows with every byte the program touches.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+// the thread sanitizer's shadow memory grows with every byte the program touches. (gcc names them
+// with macros, clang with __has_feature.)
+#ifdef __has_feature
+#define VD_HAS_FEATURE(name) __has_feature(name)
+#else
+#define VD_HAS_FEATURE(name) 0
+#endif
+#if defined(__SANITIZE_THREAD__) || VD_HAS_FEATURE(thread_sanitizer)
 constexpr bool kThreadSanitizer = true;
 #else
 constexpr bool kThreadSanitizer = false;
 #endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || VD_HAS_FEATURE(address_sanitizer)
 constexpr bool kSanitizerReserves = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizerReserves = true;
-#else
-constexpr bool kSanitizerReserves = kThreadSanitizer;
-#endif
 #else
 constexpr bool kSanitizerReserves = kThreadSanitizer;
 #endif
