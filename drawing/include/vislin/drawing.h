@@ -1,0 +1,143 @@
+// vislin drawing layer: from a mesh or contour scene to a finished hidden-line drawing.
+//
+// This header is the whole C++ interface of libvislin-drawing.so (CMake: vislin::drawing). It sits
+// on top of the C interface of vislin.h and adds what every caller with a mesh would otherwise
+// write: reading scene files, choosing a view, feature edges (boundaries, silhouettes, creases),
+// lines where faces pass through each other, joining strokes into polylines, and writing SVG, PDF
+// and PNG.
+//
+// Conventions
+// - Everything is in namespace vislin. Errors are exceptions derived from std::runtime_error whose
+//   what() is a sentence for the user (TReadError for faults in input files).
+// - The layer keeps no global state: any number of drawings may be made at once, on different
+//   threads, each from its own scene.
+// - Drawing coordinates ("drawing units") are those of the view plane: x to the right, y up, in
+//   model units times TDrawResult::view.scale (the scene is scaled to a radius of kSceneRadius
+//   before the computation). A perspective view scales them to 1 at the depth of the scene's centre.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vislin.h"
+#include "vislin/drawing/Polylines.h"
+#include "vislin/drawing/Scene.h"
+#include "vislin/drawing/Style.h"
+#include "vislin/drawing/View.h"
+
+namespace vislin {
+
+// ---- Reading scenes --------------------------------------------------------------------------
+
+// File formats of scenes: the contour text format of the demonstration programs (.arr), Wavefront
+// OBJ and STL (binary or ASCII).
+enum class TSceneFormat { kAuto, kArr, kObj, kStl };
+
+// The format for a path by its extension (case-insensitive); kAuto when it is none of the above.
+TSceneFormat SceneFormatOfPath(const std::string &path);
+
+// Reads a scene file ("-": standard input). format kAuto takes it from the extension and reads
+// files of unknown extension as contour text. Throws TReadError naming the file (and the line or
+// face) for faults in the file, std::runtime_error for a file that cannot be opened or read.
+TScene ReadScene(const std::string &path, TSceneFormat format = TSceneFormat::kAuto);
+
+// A mesh scene from arrays: vertexCount vertices, faceCount faces whose corners are the vertex
+// indices corners[0 .. sum of faceSizes), faceSizes[f] of them for face f, counter-clockwise seen
+// from the outside. Faces that are not planar are split into triangles (their diagonals are never
+// drawn). Throws std::invalid_argument naming the face for an index out of range, a face with
+// fewer than three corners, or a vertex that is not finite.
+TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners, const uint32_t *faceSizes,
+                 size_t faceCount);
+
+// The user's own 3D polylines, drawn with the scene and hidden where its faces cover them.
+using TUserLines = std::vector<std::vector<TXyz>>;
+
+// Reads polylines from a text file: one point "x y z" per line, an empty line or "-" ends a
+// polyline, '#' starts a comment. Throws TReadError naming the line of a fault.
+TUserLines ReadUserLines(const std::string &path);
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+enum class TEdges {
+  kAuto,     // feature edges for mesh formats, every edge for contour scenes
+  kAll,      // every edge of every polygon
+  kFeature,  // boundaries, silhouettes and creases only
+};
+
+enum class TWinding { kAuto, kClockwise, kCounterClockwise };
+
+struct TDrawOptions {
+  TViewSpec view;                     // how the scene is looked at (View.h)
+  TEdges edges = TEdges::kAuto;
+  double creaseDeg = 30;              // faces meeting at a larger angle than this make a crease
+  bool intersections = true;          // lines where faces pass through each other
+  TWinding winding = TWinding::kAuto; // which polygons face the viewer; kAuto: the scene's own
+  bool hidden = false;                // compute the hidden strokes too
+  bool points3d = false;              // keep the 3D point (model units) of every drawn point
+  int32_t threads = 1;                // of the computation; 0 is one per processor core
+  TUserLines lines;                   // drawn with the scene, in model units
+  bool keepResults = false;           // keep every polygon's projected points and mask
+  // Called on the calling thread now and then during the computation with an estimate of the
+  // fraction done (0..1); returning true stops the computation, and Draw returns with
+  // interrupted set. May be empty.
+  std::function<bool(double fraction)> progress;
+};
+
+// The engine's result for one of its lines: one of the user's lines or an intersection line.
+struct TLineResult {
+  std::vector<TXY> points2d;
+  std::vector<double> mask;     // +1/-1, then the positions where visibility flips
+  int32_t faces[2] = {-1, -1};  // for an intersection line the two polygons (buffer order) it lies on
+};
+
+struct TDrawResult {
+  // The drawing: visible and (with TDrawOptions::hidden) hidden polylines, each segment drawn
+  // once, pieces that meet end to end joined when they are of the same kind.
+  TDrawing drawing;
+  TView view;  // the view the drawing was made with
+  int32_t polygonsRead = 0;
+  int32_t polygonsAccepted = 0;
+  int32_t polygonsSkipped = 0;  // degenerate, or holes of a skipped contour
+  int32_t frontFaces = 0;       // accepted contours whose face faces the viewer
+  double computeSeconds = 0;    // the hidden-line computation itself
+  double engineSeconds = 0;     // all time inside the library's C interface
+  bool interrupted = false;     // the progress callback stopped the computation; drawing is empty
+  // With keepResults: every accepted polygon's projected points and mask, in buffer order.
+  TPolygonResults polygons;
+  std::vector<TLineResult> lines;  // the user's lines, then the intersection lines
+};
+
+// Makes the drawing of the scene. The scene is taken by value: pass it with std::move when it is
+// not needed afterwards, so that its memory is given back as soon as the engine holds its copy.
+// Throws std::runtime_error when the view cannot be made (an eye inside the scene), the engine
+// refuses an option, or memory runs out.
+TDrawResult Draw(TScene scene, const TDrawOptions &options);
+
+// Projected length of a drawing's polylines, in drawing units.
+double PolylineLength(const TPolylines &lines);
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+enum class TOutputFormat { kSvg, kPng, kPdf };
+
+// Whether PNG and PDF can be written (this library was built with cairo).
+bool HaveCairo();
+
+// The format of a path by its extension (.svg, .png, .pdf in any case; "-" is SVG). Throws
+// std::runtime_error for anything else.
+TOutputFormat OutputFormatOfPath(const std::string &path);
+
+// The drawing as the bytes of a file of the format, laid out on the page of the style. Throws
+// std::runtime_error for an invalid style, or PNG/PDF without cairo.
+std::string RenderDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format);
+
+// Writes the drawing to path ("-": standard output) in the format of its extension, atomically: the
+// file is either the complete new drawing or left as it was. Throws std::runtime_error naming the
+// path and the reason.
+void SaveDrawing(const TDrawing &drawing, const TStyle &style, const std::string &path);
+
+}  // namespace vislin
