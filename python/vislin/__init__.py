@@ -1,0 +1,49 @@
+"""Hidden-line drawings of 3D meshes.
+
+    import vislin
+    scene = vislin.load("part.stl")                  # or vislin.mesh(vertices, faces)
+    drawing = vislin.draw(scene, direction=(-1, -1, -1), up=(0, 0, 1))
+    for line in drawing.polylines:                   # kind, visible, points (n, 2), points3d (n, 3)
+        ...
+    drawing.save("part.svg")                         # .svg, .pdf or .png
+
+draw() computes which stretches of every edge are hidden behind the faces in front of them and
+gives the visible (and on request the hidden) polylines, with their kind: 'edge', 'boundary',
+'silhouette', 'crease', 'intersection' or 'line'.
+"""
+
+from collections import namedtuple
+
+Polyline = namedtuple("Polyline", ["kind", "visible", "points", "points3d"])
+Polyline.__doc__ = """One polyline of a Drawing.
+
+kind: 'edge', 'boundary', 'silhouette', 'crease', 'intersection' or 'line'.
+visible: True for a visible, False for a hidden polyline.
+points: (n, 2) array on the view plane, in model units.
+points3d: (n, 3) array of the model points shown, or None."""
+
+from ._vislin import (  # noqa: E402  (Polyline must exist before the module uses it)
+    Drawing,
+    Error,
+    Interrupted,
+    ReadError,
+    Scene,
+    draw,
+    have_cairo,
+    load,
+    mesh,
+)
+
+__version__ = "@PROJECT_VERSION@"
+__all__ = [
+    "Drawing",
+    "Error",
+    "Interrupted",
+    "Polyline",
+    "ReadError",
+    "Scene",
+    "draw",
+    "have_cairo",
+    "load",
+    "mesh",
+]
