@@ -5,6 +5,8 @@
 #include "_KVUtils.h"
 #include "geometry/VectorMath.h"
 
+namespace vislin::client {
+
 // Constant-initialized, so it is the identity base before any other static initializer runs.
 TXyzBase ViewBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
@@ -105,3 +107,5 @@ TXyzBase TransformBase(const TXyzMatrix &M, const TXyzBase &b) {
   return TXyzBase{TransformPoint(M, b.Origin), TransformPoint(M, b.XAxis), TransformPoint(M, b.YAxis),
                   TransformPoint(M, b.ZAxis)};
 }
+
+}  // namespace vislin::client
