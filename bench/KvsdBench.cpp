@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Scenes.h"
+#include "geometry/VectorMath.h"
 #include "vislin.h"
 
 namespace {
@@ -21,15 +22,9 @@ const TXyzBase kView = {{0, 0, 0},
                         {0.146446609407, 0.5, -0.853553390593},
                         {0.5, 0.707106781187, 0.5}};
 
-double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TXyz Sub(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double Length(const TXyz &a) {
-  return std::sqrt(Dot(a, a));
-}
+using vislin::vec::Dot;
+using vislin::vec::Length;
+using vislin::vec::Sub;
 
 // Parallel projection onto the view's drawing plane.
 void Project(int32_t, const TXyz *world, TXY *proj) {

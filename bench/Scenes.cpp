@@ -4,23 +4,17 @@
 #include <cmath>
 #include <random>
 
+#include "geometry/VectorMath.h"
+
 namespace bench {
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-TXyz Add(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-TXyz Scale(const TXyz &a, double s) {
-  return TXyz{a.x * s, a.y * s, a.z * s};
-}
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TXyz Normalized(const TXyz &a) {
-  return Scale(a, 1.0 / std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z));
-}
+using vislin::vec::Add;
+using vislin::vec::Cross;
+using vislin::vec::Scale;
+using vislin::vec::Unit;
 
 // The parallelogram o, o+u, o+u+v, o+v; its normal is u x v.
 Polygon Quad(const TXyz &o, const TXyz &u, const TXyz &v) {
@@ -111,9 +105,9 @@ Scene RandomQuads(int32_t polygons, double halfSize, uint32_t seed) {
     TXyz normal;
     do normal = TXyz{unit(rng), unit(rng), unit(rng)};
     while (normal.x * normal.x + normal.y * normal.y + normal.z * normal.z < 0.01);
-    normal = Normalized(normal);
+    normal = Unit(normal);
     const TXyz helper = std::fabs(normal.x) < 0.9 ? TXyz{1, 0, 0} : TXyz{0, 1, 0};
-    const TXyz u = Normalized(Cross(helper, normal)), v = Cross(normal, u);
+    const TXyz u = Unit(Cross(helper, normal)), v = Cross(normal, u);
     const double size = meanSize * (0.5 + fraction(rng));
     // Four corners at increasing angles around the centre: a star-shaped, hence simple, outline.
     Polygon quad;
@@ -188,9 +182,9 @@ Scene OverlappingBoxes(int32_t polygons, double halfSize, uint32_t seed) {
     TXyz axis;
     do axis = TXyz{unit(rng), unit(rng), unit(rng)};
     while (axis.x * axis.x + axis.y * axis.y + axis.z * axis.z < 0.01);
-    const TXyz w = Normalized(axis);
+    const TXyz w = Unit(axis);
     const TXyz helper = std::fabs(w.x) < 0.9 ? TXyz{1, 0, 0} : TXyz{0, 1, 0};
-    const TXyz u = Normalized(Cross(helper, w)), v = Cross(w, u);
+    const TXyz u = Unit(Cross(helper, w)), v = Cross(w, u);
     const TXyz x = Scale(u, spacing * (0.4 + 0.7 * fraction(rng)));
     const TXyz y = Scale(v, spacing * (0.4 + 0.7 * fraction(rng)));
     const TXyz z = Scale(w, spacing * (0.4 + 0.7 * fraction(rng)));

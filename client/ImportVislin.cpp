@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace vislin::client {
+
 namespace {
 
 // The library's message of the call just made, or "" when it succeeded.
@@ -150,3 +152,5 @@ TWordBool ODGetHiddenLineRemoval(int32_t handle) {
   ODGetData(handle, rec);
   return rec.HiddenLineRemoval;
 }
+
+}  // namespace vislin::client

@@ -15,6 +15,8 @@
 
 #include "vislin.h"
 
+namespace vislin::client {
+
 // An error reported by the library, or by the client modules on top of it.
 class EVislinError : public std::runtime_error {
  public:
@@ -77,3 +79,5 @@ void ODSetClockWise(int32_t handle, TWordBool value);
 void ODSetHiddenLineRemoval(int32_t handle, TWordBool value);
 TWordBool ODGetClockWise(int32_t handle);
 TWordBool ODGetHiddenLineRemoval(int32_t handle);
+
+}  // namespace vislin::client

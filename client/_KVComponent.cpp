@@ -5,6 +5,8 @@
 
 #include "ImportVislin.h"
 
+namespace vislin::client {
+
 namespace {
 
 bool IsIdentStart(char c) {
@@ -137,3 +139,5 @@ void TComponent::AddFreeNotify(TComponent *component) {
 void TComponent::RemoveFreeNotify(TComponent *component) {
   Erase(freeNotifies_, component);
 }
+
+}  // namespace vislin::client

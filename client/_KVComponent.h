@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace vislin::client {
+
 // One flag of a component's state; a TComponentState holds any combination of them.
 enum TComponentStateFlag : uint32_t {
   csLoading = 1u << 0,     // stored properties are being read; Loaded() has not run yet
@@ -101,3 +103,5 @@ class TComponent {
   int32_t designLeft_ = 0;
   int32_t designTop_ = 0;
 };
+
+}  // namespace vislin::client

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+namespace vislin::client {
+
 namespace {
 
 char Lower(char c) {
@@ -537,3 +539,5 @@ void LoadForm(const TFormObject &root, const TFormTargetFinder &find, const TFor
     throw;
   }
 }
+
+}  // namespace vislin::client

@@ -33,6 +33,8 @@
 #include "ImportVislin.h"
 #include "_KVComponent.h"
 
+namespace vislin::client {
+
 // A fault in a form text or in what it asks of the components. what() is "line N: message".
 class EFormError : public EVislinError {
  public:
@@ -138,3 +140,5 @@ using TFormTargetFinder = std::function<TFormTarget *(const TFormObject &object)
 // refused or when the loaded hook fails; of the property when it is unknown or SetProperty throws.
 // After an error the components read so far have csLoading cleared without their hook having run.
 void LoadForm(const TFormObject &root, const TFormTargetFinder &find, const TFormMethods &methods);
+
+}  // namespace vislin::client

@@ -26,6 +26,8 @@
 #include "ImportVislin.h"
 #include "vislin.h"
 
+namespace vislin::client {
+
 // ---- Vectors and matrices ------------------------------------------------------------------------
 
 // The programs' growable array of points, in order; what the parser fills and the wrappers pass on.
@@ -199,3 +201,5 @@ int32_t AddContourGuarded(int32_t handle, const TxyzArray &points, bool isOpenGL
 // hole cannot be added, the error propagates after the bracket was closed, and the contours added
 // before it stay. Throws EVislinError when the buffer cannot be cleared (nothing changes then).
 void LoadContourFile(int32_t handle, const std::string &fileName, bool isOpenGL);
+
+}  // namespace vislin::client

@@ -11,6 +11,8 @@
 
 #include "_KVUtils.h"
 
+namespace vislin::client {
+
 namespace {
 
 const char *const kFormatError = "String format Error";
@@ -376,3 +378,5 @@ void LoadContourFile(int32_t handle, const std::string &fileName, bool isOpenGL)
     }
   });
 }
+
+}  // namespace vislin::client

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "_KVUtils.h"
+#include "geometry/VectorMath.h"
+
+namespace vislin::client {
 
 // Constant-initialized, so it is the identity base before any other static initializer runs.
 TXyzBase ViewBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -11,24 +14,25 @@ TXyz MakeXyz(double x, double y, double z) {
   return TXyz{x, y, z};
 }
 
+// The client's names for the shared vector arithmetic on the public types.
 TXyz XyzAdd(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x + b.x, a.y + b.y, a.z + b.z};
+  return vislin::vec::Add(a, b);
 }
 
 TXyz XyzSub(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x - b.x, a.y - b.y, a.z - b.z};
+  return vislin::vec::Sub(a, b);
 }
 
 TXyz XyzScale(const TXyz &a, double s) {
-  return TXyz{a.x * s, a.y * s, a.z * s};
+  return vislin::vec::Scale(a, s);
 }
 
 double XyzDot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
+  return vislin::vec::Dot(a, b);
 }
 
 double XyzLength(const TXyz &a) {
-  return std::sqrt(XyzDot(a, a));
+  return vislin::vec::Length(a);
 }
 
 TXyzMatrix IdentityMatrix() {
@@ -103,3 +107,5 @@ TXyzBase TransformBase(const TXyzMatrix &M, const TXyzBase &b) {
   return TXyzBase{TransformPoint(M, b.Origin), TransformPoint(M, b.XAxis), TransformPoint(M, b.YAxis),
                   TransformPoint(M, b.ZAxis)};
 }
+
+}  // namespace vislin::client

@@ -7,6 +7,8 @@
 #include "ImportVislin.h"
 #include "_KVUtils.h"
 
+namespace vislin::client {
+
 namespace {
 
 // The component whose buffer is handle, found through the record's UserData1; nullptr when none.
@@ -195,3 +197,5 @@ void TVislinBuffer::Loaded() {
     throw EContourFormatError("Contours line " + std::to_string(e.line()) + ": " + e.what(), e.line());
   }
 }
+
+}  // namespace vislin::client

@@ -21,6 +21,8 @@
 #include "_KVFormReader.h"
 #include "vislin.h"
 
+namespace vislin::client {
+
 // A pen move to P in drawing-plane coordinates.
 using TMoveToEvent = std::function<void(const TXY &P)>;
 // A stroke from the pen position to P; Down is the library's flag as it came (non-zero: visible).
@@ -88,3 +90,5 @@ class TVislinBuffer : public TComponent, public TFormTarget {
   bool showHiddenLines_ = false;
   std::vector<std::string> contours_;
 };
+
+}  // namespace vislin::client

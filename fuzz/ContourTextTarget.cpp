@@ -4,6 +4,14 @@
 #include "FuzzTargets.h"
 #include "_KVUtils.h"
 
+using vislin::client::ContourLines;
+using vislin::client::EContourFormatError;
+using vislin::client::EVislinError;
+using vislin::client::ParseContour;
+using vislin::client::SplitTextLines;
+using vislin::client::TContourBlock;
+using vislin::client::TxyzArray;
+
 namespace vislin_fuzz {
 
 int ContourText(const uint8_t *data, size_t size) {

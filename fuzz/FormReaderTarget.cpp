@@ -3,6 +3,9 @@
 #include "FuzzTargets.h"
 #include "_KVFormReader.h"
 
+using vislin::client::EVislinError;
+using vislin::client::ParseForm;
+
 namespace vislin_fuzz {
 
 int FormReader(const uint8_t *data, size_t size) {

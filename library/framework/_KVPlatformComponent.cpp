@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "framework/_KVPlatformApplication.h"
-#include "geometry/KvError.h"
-#include "geometry/Notice.h"
+#include "support/KvError.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kv {
 

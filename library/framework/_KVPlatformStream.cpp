@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kv {
 

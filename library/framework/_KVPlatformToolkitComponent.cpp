@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kv {
 

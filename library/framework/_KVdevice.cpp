@@ -5,8 +5,8 @@
 
 #include "framework/_KVdeviceFramework.h"
 #include "framework/_KVdeviceGround.h"
-#include "geometry/KvError.h"
-#include "geometry/Notice.h"
+#include "support/KvError.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kv {
 

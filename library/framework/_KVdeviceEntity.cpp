@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "framework/_KVdevice.h"
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -5,8 +5,8 @@
 
 #include "framework/_KVPlatformApplication.h"
 #include "framework/_KVdevice.h"
-#include "geometry/KvError.h"
-#include "geometry/Notice.h"
+#include "support/KvError.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "geometry/ContourOps.h"
-#include "geometry/KvError.h"
 #include "geometry/PointLists.h"
+#include "support/KvError.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 namespace kv {
 namespace {

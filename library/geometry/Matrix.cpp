@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 namespace kv {
 

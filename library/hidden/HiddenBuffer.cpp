@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "geometry/ContourOps.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kv {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "geometry/KvError.h"
-#include "geometry/Notice.h"
 #include "hidden/PolygonCheck.h"
 #include "interface/ErrorState.h"
 #include "interface/HandleTable.h"
+#include "support/KvError.h"
+#include "support/Notice.h"
 #include "vislin.h"
 
 using kv::TBufferRef;

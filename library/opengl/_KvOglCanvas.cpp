@@ -9,11 +9,11 @@
 #include "framework/_KVComTypesColor.h"
 #include "geometry/Base.h"
 #include "geometry/ContourOps.h"
-#include "geometry/Notice.h"
 #include "geometry/Tolerance.h"
 #include "hidden/Decompose.h"
 #include "opengl/_KvOglCanvasLight.h"
 #include "opengl/kvopengl_x11.h"
+#include "support/Notice.h"
 
 namespace kv {
 

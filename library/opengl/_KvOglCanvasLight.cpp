@@ -4,10 +4,10 @@
 
 #include "framework/_KVComTypesColor.h"
 #include "geometry/Base.h"
-#include "geometry/Notice.h"
 #include "geometry/PointText.h"
 #include "opengl/_KvOglCanvas.h"
 #include "opengl/kvopengl.h"
+#include "support/Notice.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "geometry/KvError.h"
 #include "opengl/kvopengl_x11.h"
+#include "support/KvError.h"
 
 namespace kv {
 

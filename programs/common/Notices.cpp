@@ -9,6 +9,8 @@
 #include "_KVUtils.h"
 #include "vislin.h"
 
+using vislin::client::SetMessageHook;
+
 namespace {
 
 void LibraryNotice(int kind, const char *text) {

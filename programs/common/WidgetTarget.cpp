@@ -9,6 +9,11 @@
 #include "ErrorGuard.h"
 #include "StatusBar.h"
 
+using vislin::client::EVislinError;
+using vislin::client::TFormMethods;
+using vislin::client::TFormValue;
+using vislin::client::TFormValueKind;
+
 namespace {
 
 bool Same(const std::string &a, const char *b) {

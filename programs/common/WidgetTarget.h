@@ -14,13 +14,14 @@
 // A handler without arguments (a click).
 using TNotifyEvent = std::function<void()>;
 
-class TWidgetTarget : public TFormTarget {
+class TWidgetTarget : public vislin::client::TFormTarget {
  public:
   explicit TWidgetTarget(Fl_Widget *widget) : widget_(widget) {}
   TWidgetTarget(const TWidgetTarget &) = delete;
   TWidgetTarget &operator=(const TWidgetTarget &) = delete;
 
-  bool SetProperty(const std::string &path, const TFormValue &value, const TFormMethods &methods) override;
+  bool SetProperty(const std::string &path, const vislin::client::TFormValue &value,
+                   const vislin::client::TFormMethods &methods) override;
 
   Fl_Widget *Widget() const { return widget_; }
 

@@ -12,6 +12,22 @@
 #include "_KVFormReader.h"
 #include "_KVUtils.h"
 
+using vislin::client::AxisRotationMatrix;
+using vislin::client::LoadForm;
+using vislin::client::ParseForm;
+using vislin::client::SDGetClockWise;
+using vislin::client::SDSetClockWise;
+using vislin::client::TComponent;
+using vislin::client::TCreateMode;
+using vislin::client::TFormMethods;
+using vislin::client::TFormObject;
+using vislin::client::TFormTarget;
+using vislin::client::TLineToEvent;
+using vislin::client::TMoveToEvent;
+using vislin::client::TransformBase;
+using vislin::client::TVislinBuffer;
+using vislin::client::ViewBase;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

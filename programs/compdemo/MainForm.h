@@ -20,14 +20,14 @@
 #include "_KVComponent.h"
 #include "_VislinBuffer.h"
 
-class TForm1 : public TForm<Fl_Double_Window>, public TComponent {
+class TForm1 : public TForm<Fl_Double_Window>, public vislin::client::TComponent {
  public:
   // Drawing-plane units to pixels.
   static constexpr double kScale = 50.0;
 
   // Creates the widgets and reads the stored form (MainFormResource). With mode Designing the form
   // and its components live in the designer: VislinBuffer1 then holds no library buffer.
-  explicit TForm1(TCreateMode mode = TCreateMode::Running);
+  explicit TForm1(vislin::client::TCreateMode mode = vislin::client::TCreateMode::Running);
   ~TForm1() override;
 
   Fl_Group *panMain;
@@ -37,7 +37,7 @@ class TForm1 : public TForm<Fl_Double_Window>, public TComponent {
   Fl_Check_Button *cbZ;
   Fl_Button *BitBtn2;
   TStatusBar *StatusBar1;
-  TVislinBuffer *VislinBuffer1 = nullptr;
+  vislin::client::TVislinBuffer *VislinBuffer1 = nullptr;
 
   void FormShow() override;
   void FormPaint() override;

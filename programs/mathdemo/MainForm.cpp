@@ -12,6 +12,20 @@
 #include "MessageBox.h"
 #include "_KVUtils.h"
 
+using vislin::client::AxisRotationMatrix;
+using vislin::client::EVislinError;
+using vislin::client::SDAddContour;
+using vislin::client::SDAddHole;
+using vislin::client::SDCreate;
+using vislin::client::SDGetClockWise;
+using vislin::client::SDGetData;
+using vislin::client::SDSetClockWise;
+using vislin::client::SDSetData;
+using vislin::client::TransformBase;
+using vislin::client::ViewBase;
+using vislin::client::ViewDistance;
+using vislin::client::ViewProjection;
+
 namespace {
 
 constexpr int kMenuHeight = 25;

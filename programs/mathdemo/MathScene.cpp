@@ -1,6 +1,8 @@
 // The scene of mathdemo, written out polygon by polygon.
 #include "MathScene.h"
 
+using vislin::client::MakeXyz;
+
 namespace {
 
 TXyz P(double x, double y, double z) {

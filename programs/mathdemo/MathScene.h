@@ -8,7 +8,7 @@
 
 struct TScenePolygon {
   bool Hole;
-  TxyzArray Points;
+  vislin::client::TxyzArray Points;
 };
 
 // The 18 polygons in the order they are added.

@@ -10,6 +10,28 @@
 #include "ImportVislin.h"
 #include "_KVUtils.h"
 
+using vislin::client::AxisRotationMatrix;
+using vislin::client::LoadContourFile;
+using vislin::client::ODCreate;
+using vislin::client::ODGetClockWise;
+using vislin::client::ODGetData;
+using vislin::client::ODGetHiddenLineRemoval;
+using vislin::client::ODSetClockWise;
+using vislin::client::ODSetData;
+using vislin::client::ODSetHiddenLineRemoval;
+using vislin::client::ResetViewBase;
+using vislin::client::SDCreate;
+using vislin::client::SDGetClockWise;
+using vislin::client::SDGetData;
+using vislin::client::SDGetShowHiddenLines;
+using vislin::client::SDSetClockWise;
+using vislin::client::SDSetData;
+using vislin::client::SDSetShowHiddenLines;
+using vislin::client::TransformBase;
+using vislin::client::ViewBase;
+using vislin::client::ViewDistance;
+using vislin::client::ViewProjection;
+
 namespace {
 
 constexpr int kMenuHeight = 25;

@@ -8,6 +8,8 @@
 #include "VertexMerger.h"
 #include "_KVUtils.h"
 
+using vislin::client::EContourFormatError, vislin::client::TContourBlock, vislin::client::TContourReader;
+
 namespace vd {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "_KVUtils.h"
 
+using vislin::client::AxisRotationMatrix, vislin::client::TransformBase;
+
 namespace vd {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "_KVComponent.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 struct TNotice {
@@ -202,3 +204,5 @@ TEST(Component, FailingHookOrCancelLeavesLoadingCleared) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

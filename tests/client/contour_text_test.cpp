@@ -11,6 +11,8 @@
 #include "_KVUtils.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 struct TBlockExpect {
@@ -335,3 +337,5 @@ TEST_F(CommaLocale, PointIsStillTheDecimalSeparator) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

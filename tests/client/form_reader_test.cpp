@@ -14,6 +14,8 @@
 #include "_KVFormReader.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 // ---- The parser --------------------------------------------------------------------------------
@@ -349,3 +351,5 @@ INSTANTIATE_TEST_SUITE_P(
     kvtest::CaseName<TLoadErrorCase>);
 
 }  // namespace
+
+}  // namespace vislin::client

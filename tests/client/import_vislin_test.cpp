@@ -9,6 +9,8 @@
 
 #include "ImportVislin.h"
 
+namespace vislin::client {
+
 namespace {
 
 void Project(int32_t, const TXyz *w, TXY *p) {
@@ -109,3 +111,5 @@ TEST(ImportVislin, FailuresThrowTheLibraryMessage) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

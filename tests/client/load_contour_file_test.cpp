@@ -13,6 +13,8 @@
 #include "interface/demo_scene.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 int gStarts = 0;
@@ -199,3 +201,5 @@ TEST(MessageHook, DefaultWritesToStandardError) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

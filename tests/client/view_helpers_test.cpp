@@ -9,6 +9,8 @@
 #include "_KVUtils.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 const double kPi = std::acos(-1.0);
@@ -126,3 +128,5 @@ TEST(VectorHelpers, BasicOperations) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

@@ -16,6 +16,8 @@
 #include "interface/demo_scene.h"
 #include "support/CaseName.h"
 
+namespace vislin::client {
+
 namespace {
 
 // ---- The scene: a cube with a square tube through it, and a slab above it ----------------------
@@ -498,3 +500,5 @@ TEST_F(VislinBuffer, DestroyingTheOwnerFreesTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace vislin::client

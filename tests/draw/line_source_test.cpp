@@ -10,6 +10,8 @@
 #include "LineSource.h"
 #include "_KVUtils.h"
 
+using vislin::client::SplitTextLines;
+
 namespace {
 
 using TLines = std::vector<std::pair<std::string, int32_t>>;

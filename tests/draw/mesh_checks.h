@@ -12,12 +12,11 @@
 #include "FaceSplit.h"
 #include "Scene.h"
 #include "draw/scene_copy.h"
+#include "geometry/VectorMath.h"
 
 namespace mesh_checks {
 
-inline double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+using vislin::vec::Dot;
 
 // The triangles (index triples into points) cover the polygon exactly once: each turns the same way
 // as the polygon, and their areas along the polygon's normal add up to the polygon's.

@@ -3,7 +3,7 @@
 
 #include "framework/_KVComTypesBitmap.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace {
 

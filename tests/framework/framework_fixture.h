@@ -13,7 +13,7 @@
 
 #include "framework/_KVComTypesBitmap.h"
 #include "framework/_KVPlatformApplication.h"
-#include "geometry/notice_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace kvtest {
 

@@ -5,7 +5,7 @@
 
 #include "framework/_KVPlatformApplication.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "framework/_KVPlatformApplication.h"
 #include "framework/_KVPlatformComponent.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
 #include "support/CaseName.h"
+#include "support/KvError.h"
 
 namespace {
 

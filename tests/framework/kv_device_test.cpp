@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "device_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kvtest {
 namespace {

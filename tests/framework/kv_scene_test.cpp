@@ -7,7 +7,7 @@
 
 #include "device_fixture.h"
 #include "geometry/GrowArray.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace kvtest {
 namespace {

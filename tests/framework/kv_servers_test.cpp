@@ -8,7 +8,7 @@
 #include "framework/_KVPlatformEvents.h"
 #include "framework/_KVPlatformServer.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace {
 

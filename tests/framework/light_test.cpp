@@ -7,7 +7,7 @@
 
 #include "framework/_KVComTypesLight.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace {
 

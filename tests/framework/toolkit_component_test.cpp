@@ -10,7 +10,7 @@
 #include "framework/_KVPlatformStream.h"
 #include "framework/_KVPlatformToolkitComponent.h"
 #include "framework_fixture.h"
-#include "geometry/KvError.h"
+#include "support/KvError.h"
 
 namespace {
 

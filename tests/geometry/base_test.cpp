@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/KvError.h"
 #include "geometry/PointLists.h"
 #include "geometry/geometry_checks.h"
+#include "support/KvError.h"
 
 namespace {
 

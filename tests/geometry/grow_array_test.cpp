@@ -8,7 +8,7 @@
 
 #include "geometry/GrowArray.h"
 #include "geometry/Xyz.h"
-#include "geometry/notice_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "geometry/PointText.h"
 #include "geometry/geometry_checks.h"
-#include "geometry/notice_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace {
 

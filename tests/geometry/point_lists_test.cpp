@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/PointLists.h"
-#include "geometry/notice_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace {
 

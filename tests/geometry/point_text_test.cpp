@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/KvError.h"
 #include "geometry/PointText.h"
+#include "support/KvError.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "geometry/notice_recorder.h"
+#include "support/notice_recorder.h"
 
 namespace {
 

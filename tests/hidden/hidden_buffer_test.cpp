@@ -3,9 +3,9 @@
 #include <ostream>
 #include <vector>
 
-#include "geometry/KvError.h"
 #include "hidden/HiddenBuffer.h"
 #include "support/CaseName.h"
+#include "support/KvError.h"
 
 namespace kv {
 namespace {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/VectorMath.h"
 #include "vislin.h"
 
 namespace vislin_test {
@@ -21,25 +22,12 @@ namespace vislin_test {
 inline TXyz P3(double x, double y, double z) {
   return TXyz{x, y, z};
 }
-inline double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline TXyz Sub(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline TXyz Add(const TXyz &a, const TXyz &b) {
-  return TXyz{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline TXyz Scale(const TXyz &a, double s) {
-  return TXyz{a.x * s, a.y * s, a.z * s};
-}
-inline double Length(const TXyz &a) {
-  return std::sqrt(Dot(a, a));
-}
-
-inline TXyz Cross(const TXyz &a, const TXyz &b) {
-  return TXyz{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using vislin::vec::Add;
+using vislin::vec::Cross;
+using vislin::vec::Dot;
+using vislin::vec::Length;
+using vislin::vec::Scale;
+using vislin::vec::Sub;
 
 // Seeded random numbers and directions, for the tests' scene generators.
 class RandomSource {

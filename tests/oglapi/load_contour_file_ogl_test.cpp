@@ -10,6 +10,10 @@
 #include "_KVUtils.h"
 #include "ogl_window.h"
 
+using vislin::client::EVislinError;
+using vislin::client::LoadContourFile;
+using vislin::client::ODAddContour;
+
 namespace {
 
 using kvtest::kBlack;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/KvError.h"
 #include "opengl/kvopengl_x11.h"
+#include "support/KvError.h"
 
 namespace {
 

@@ -14,6 +14,15 @@
 #include "_KVUtils.h"
 #include "programs/ProgramTestSetup.h"
 
+using vislin::client::AxisRotationMatrix;
+using vislin::client::csDesigning;
+using vislin::client::ResetViewBase;
+using vislin::client::SDGetClockWise;
+using vislin::client::SDGetData;
+using vislin::client::TCreateMode;
+using vislin::client::TransformBase;
+using vislin::client::ViewBase;
+
 namespace {
 
 using kvtest::TInk;

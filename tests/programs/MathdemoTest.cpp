@@ -21,6 +21,10 @@
 #include "programs/ProgramTestSetup.h"
 #include "support/XServer.h"
 
+using vislin::client::SDGetClockWise;
+using vislin::client::SDGetData;
+using vislin::client::ViewBase;
+
 namespace {
 
 using kvtest::TInk;

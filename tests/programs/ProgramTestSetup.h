@@ -62,7 +62,7 @@ class TProgramTest : public ::testing::Test {
   void SetUp() override {
     const std::string skip = StartProgramTests();
     if (!skip.empty()) GTEST_SKIP() << skip;
-    ResetViewBase();
+    vislin::client::ResetViewBase();
     form = std::make_unique<TFormClass>();
     form->position(0, 0);
     BeforeShow();

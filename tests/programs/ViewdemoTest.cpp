@@ -18,6 +18,16 @@
 #include "_KVUtils.h"
 #include "programs/ProgramTestSetup.h"
 
+using vislin::client::ContourLines;
+using vislin::client::IdentityBase;
+using vislin::client::ODGetClockWise;
+using vislin::client::ODGetData;
+using vislin::client::SDGetClockWise;
+using vislin::client::SDGetData;
+using vislin::client::TContourBlock;
+using vislin::client::ViewBase;
+using vislin::client::ViewProjection;
+
 namespace {
 
 using kvtest::TInk;

@@ -1,4 +1,4 @@
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 #include <atomic>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/Notice.h"
+#include "support/Notice.h"
 
 namespace kvtest {
 
