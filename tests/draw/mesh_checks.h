@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FaceSplit.h"
-#include "Scene.h"
+#include "vislin/drawing/Scene.h"
 #include "draw/scene_copy.h"
 
 namespace mesh_checks {
@@ -24,11 +24,11 @@ inline double Dot(const TXyz &a, const TXyz &b) {
 inline void ExpectTiling(const std::vector<TXyz> &points,
                          const std::vector<std::array<int32_t, 3>> &triangles) {
   ASSERT_EQ(triangles.size(), points.size() - 2);
-  const TXyz n = vd::NewellNormal(points);
+  const TXyz n = vislin::NewellNormal(points);
   const double twiceArea = std::sqrt(Dot(n, n));
   double sum = 0;
   for (const auto &t : triangles) {
-    const double area = Dot(vd::NewellNormal({points[t[0]], points[t[1]], points[t[2]]}), n) / twiceArea;
+    const double area = Dot(vislin::NewellNormal({points[t[0]], points[t[1]], points[t[2]]}), n) / twiceArea;
     EXPECT_GT(area, 0) << "triangle " << t[0] << " " << t[1] << " " << t[2] << " is turned over";
     sum += area;
   }
