@@ -15,6 +15,7 @@
 
 #include "ObjReader.h"
 #include "Options.h"
+#include "PolylineJoin.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
 
@@ -197,11 +198,13 @@ TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
       {"front top edge of A", {0, 0, 1}, {1, 0, 1}, 1, 0},
       {"front top edge of B", {1, 0, 1}, {2, 0, 1}, 1, 0},
   };
+  // Draw joins pieces that meet; cut into single segments, the drawing shows its edges one by one.
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
   for (const TSegment &s : segments) {
     const TXY p = at(s.a.x, s.a.y, s.a.z), q = at(s.b.x, s.b.y, s.b.z);
     const double len = std::hypot(q.x - p.x, q.y - p.y);
-    EXPECT_NEAR(LengthAlong(r.drawing.visible, p, q), s.visible * len, 1e-9 * len) << s.name;
-    EXPECT_NEAR(LengthAlong(r.drawing.hidden, p, q), s.hidden * len, 1e-9 * len) << s.name;
+    EXPECT_NEAR(LengthAlong(cut.visible, p, q), s.visible * len, 1e-9 * len) << s.name;
+    EXPECT_NEAR(LengthAlong(cut.hidden, p, q), s.hidden * len, 1e-9 * len) << s.name;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "ObjReader.h"
 #include "Options.h"
 #include "Progress.h"
+#include "PolylineJoin.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
 #include "draw/tool_run.h"
@@ -351,10 +352,12 @@ TEST(Tool, FeatureEdgesOfATriangulatedCubeAreItsVisibleEdges) {
     int differing = (v[a].x != v[b].x) + (v[a].y != v[b].y) + (v[a].z != v[b].z);
     return differing == 1;
   };
-  EXPECT_EQ(r.drawing.visible.size(), 9u);
-  EXPECT_EQ(r.drawing.hidden.size(), 3u);
-  for (const vislin::TPolyline &l : r.drawing.visible) EXPECT_TRUE(isCubeEdge(l));
-  for (const vislin::TPolyline &l : r.drawing.hidden) EXPECT_TRUE(isCubeEdge(l));
+  // Draw joins pieces that meet; cut into single segments, the drawing shows its edges one by one.
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
+  EXPECT_EQ(cut.visible.size(), 9u);
+  EXPECT_EQ(cut.hidden.size(), 3u);
+  for (const vislin::TPolyline &l : cut.visible) EXPECT_TRUE(isCubeEdge(l));
+  for (const vislin::TPolyline &l : cut.hidden) EXPECT_TRUE(isCubeEdge(l));
 }
 
 TEST(Tool, DemoSceneVisibleLength) {
