@@ -41,6 +41,9 @@ vislin::TScene TetrahedronPair() {
   return vislin::MeshScene(v.data(), v.size(), corners.data(), sizes.data(), sizes.size());
 }
 
+// A view of the pair in which three faces of each face the viewer, so that they cross visibly.
+constexpr TXyz kPairView{1, 1.5, -5};
+
 vislin::TDrawOptions Looking(const TXyz &direction) {
   vislin::TDrawOptions o;
   o.view.directionGiven = true;
@@ -101,7 +104,7 @@ TEST(StrokeKinds, IntersectionLinesAndEveryEdgeInBothWaysOfDrawing) {
   // whether the engine draws (no 3D points) or the masks are walked (3D points): those two give
   // the same segments of each kind.
   for (const vislin::TEdges edges : {vislin::TEdges::kFeature, vislin::TEdges::kAll}) {
-    vislin::TDrawOptions o = Looking({-1, -2, -3});
+    vislin::TDrawOptions o = Looking(kPairView);
     o.edges = edges;
     const vislin::TDrawResult r = vislin::Draw(TetrahedronPair(), o);
     const double intersections = LengthByKind(r.drawing.visible)[TStrokeKind::kIntersection];
@@ -164,13 +167,14 @@ TEST(Points3d, ProjectOntoTheirPointsInParallelAndPerspectiveViews) {
                          {"every edge, perspective", vislin::TEdges::kAll, 2.5}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.name);
-    vislin::TDrawOptions o = Looking({-1, -2, -3});
+    vislin::TDrawOptions o = Looking(kPairView);
     o.edges = c.edges;
     o.view.perspective = c.perspective;
     o.points3d = true;
     // A user line through the pair as well.
     o.lines = {{{-1, 0.2, 0.2}, {2, 0.5, 0.4}}};
     const vislin::TDrawResult r = vislin::Draw(TetrahedronPair(), o);
+    EXPECT_GT(LengthByKind(r.drawing.visible)[TStrokeKind::kIntersection], 0);
     EXPECT_GT(LengthByKind(r.drawing.visible)[TStrokeKind::kLine] + LengthByKind(r.drawing.hidden)[TStrokeKind::kLine],
               0);
     ExpectPointsProjectOntoTheDrawing(r);
