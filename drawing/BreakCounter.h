@@ -12,8 +12,8 @@ struct TBreakCounter {
   const std::function<bool(double)> *progress = nullptr;  // the caller's callback
   double expected = 1;                                    // estimated number of checks
   int64_t checks = 0;
-  bool stopped = false;         // the callback asked for a stop
-  std::exception_ptr failure;   // what the callback threw; the computation stops
+  bool stopped = false;        // the callback asked for a stop
+  std::exception_ptr failure;  // what the callback threw; the computation stops
 };
 
 // Connects the start, break and end callbacks of the buffer, which find the counter through the

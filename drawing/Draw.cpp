@@ -252,7 +252,8 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // masks gets them added.
   const bool showHidden = options.hidden;
   if (engineDraws) {
-    result.drawing = EngineDrawing(h, showHidden, corners, EngineKindRuns(h, result.polygonsAccepted, result.lines));
+    result.drawing =
+        EngineDrawing(h, showHidden, corners, EngineKindRuns(h, result.polygonsAccepted, result.lines));
   } else {
     TDrawing pieces = features ? FeatureDrawing(scene, result.polygons, options.creaseDeg, showHidden, view3d)
                                : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
@@ -276,7 +277,8 @@ TDrawResult Draw(TScene scene, const TDrawOptions &options) {
   try {
     return DrawScene(std::move(scene), options);
   } catch (const std::bad_alloc &) {
-    throw TOutOfMemory("not enough memory to compute the drawing of " + std::to_string(polygons) + " polygons");
+    throw TOutOfMemory("not enough memory to compute the drawing of " + std::to_string(polygons) +
+                       " polygons");
   }
 }
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vislin/drawing/Scene.h"
 #include "vislin.h"
+#include "vislin/drawing/Scene.h"
 
 namespace vislin {
 

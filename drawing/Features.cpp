@@ -1,12 +1,12 @@
 #include "Features.h"
 
-#include "EdgePieces.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include "EdgePieces.h"
 
 namespace vislin {
 namespace {
@@ -218,8 +218,8 @@ class TEdgeGroups {
 
 }  // namespace
 
-TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, double creaseDeg, bool withHidden,
-                        const TView *view3d) {
+TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, double creaseDeg,
+                        bool withHidden, const TView *view3d) {
   // The uses of every model edge, grouped by its two vertices: first the group of each use in the
   // order the edges are walked, then the uses sorted by group, in that order within a group.
   std::vector<TXyz> normals(results.size());
@@ -290,14 +290,15 @@ TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, dou
   return out;
 }
 
-
-TDrawing AllEdgeDrawing(const TScene &scene, const TPolygonResults &results, bool withHidden, const TView *view3d) {
+TDrawing AllEdgeDrawing(const TScene &scene, const TPolygonResults &results, bool withHidden,
+                        const TView *view3d) {
   TDrawing out;
   for (size_t r = 0; r < results.size(); ++r) {
     const TPolygonResult result = results[r];
     const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
     const int32_t edges = static_cast<int32_t>(std::min<size_t>(result.points2d.size() - 1, poly.size()));
-    for (int32_t k = 0; k < edges; ++k) AddEdgePieces(result, poly, k, TStrokeKind::kEdge, withHidden, view3d, out);
+    for (int32_t k = 0; k < edges; ++k)
+      AddEdgePieces(result, poly, k, TStrokeKind::kEdge, withHidden, view3d, out);
   }
   return out;
 }

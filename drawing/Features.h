@@ -1,5 +1,5 @@
-// The edges a draughtsman draws (boundaries, silhouettes, creases), or every edge, made from the engine's results:
-// projected points and visibility masks.
+// The edges a draughtsman draws (boundaries, silhouettes, creases), or every edge, made from the engine's
+// results: projected points and visibility masks.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "vislin/drawing/Polylines.h"
-#include "vislin/drawing/Style.h"
 #include "vislin/drawing/Scene.h"
+#include "vislin/drawing/Style.h"
 #include "vislin/drawing/View.h"
 
 namespace vislin {

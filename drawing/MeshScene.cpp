@@ -10,9 +10,12 @@ namespace vislin {
 
 TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners, const uint32_t *faceSizes,
                  size_t faceCount) {
-  if (vertexCount > 0 && !vertices) throw std::invalid_argument("no vertex array for " + std::to_string(vertexCount) + " vertices");
-  if (faceCount > 0 && (!faceSizes || !corners)) throw std::invalid_argument("no corner arrays for " + std::to_string(faceCount) + " faces");
-  if (vertexCount > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("more than 2^31 - 1 vertices");
+  if (vertexCount > 0 && !vertices)
+    throw std::invalid_argument("no vertex array for " + std::to_string(vertexCount) + " vertices");
+  if (faceCount > 0 && (!faceSizes || !corners))
+    throw std::invalid_argument("no corner arrays for " + std::to_string(faceCount) + " faces");
+  if (vertexCount > static_cast<size_t>(INT32_MAX))
+    throw std::invalid_argument("more than 2^31 - 1 vertices");
   TScene scene;
   for (size_t i = 0; i < vertexCount; ++i) {
     const TXyz &p = vertices[i];
@@ -25,7 +28,8 @@ TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corner
     const size_t size = faceSizes[f];
     // Faces are numbered from 1, as faces of files are.
     const std::string face = "face " + std::to_string(f + 1);
-    if (size < 3) throw std::invalid_argument(face + ": " + std::to_string(size) + " corners (at least 3 needed)");
+    if (size < 3)
+      throw std::invalid_argument(face + ": " + std::to_string(size) + " corners (at least 3 needed)");
     for (size_t k = 0; k < size; ++k) {
       const int32_t id = corners[cornerCount + k];
       if (id < 0 || static_cast<size_t>(id) >= vertexCount)

@@ -55,7 +55,8 @@ class TSegmentSet {
 // The drawing cut into single segments, each drawn once: a segment whose ends (in either
 // direction) match those of an earlier one within about tolerance is dropped, and so is a hidden
 // segment that a visible one already draws (TSegmentSet over the visible segments, then the hidden
-// ones); the kept segments keep their kind and 3D points. Two faces that share an edge both report it; a plotter should draw it once.
+// ones); the kept segments keep their kind and 3D points. Two faces that share an edge both report it; a
+// plotter should draw it once.
 TDrawing WithoutDuplicateSegments(const TDrawing &drawing, double tolerance);
 
 }  // namespace vislin

@@ -112,7 +112,7 @@ TXyzBase ViewFrame(const TViewSpec &options) {
     // The options bound the vectors' lengths; this catches whatever arithmetic still went astray.
     if (!IsOrthonormal(b))
       throw std::invalid_argument(options.upGiven ? "--view-dir, --up: these vectors give no usable view"
-                                        : "--view-dir: this vector gives no usable view");
+                                                  : "--view-dir: this vector gives no usable view");
     return b;
   }
   TXyzBase b = kIdentityBase;
@@ -150,9 +150,10 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
     v.eyeDistance = options.perspective * v.scale;
     // Farther than this, a central projection differs from a parallel one by less than rounding.
     if (!(v.eyeDistance <= 1e15 * kSceneRadius))
-      throw std::invalid_argument("--perspective " + Shortest(options.perspective) +
-                        ": the eye is too far away (more than 1e15 times the scene's radius); leave "
-                        "--perspective out for a parallel view");
+      throw std::invalid_argument(
+          "--perspective " + Shortest(options.perspective) +
+          ": the eye is too far away (more than 1e15 times the scene's radius); leave "
+          "--perspective out for a parallel view");
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
     // Every point must lie in front of the eye, with room to spare.
     for (size_t i = 0; i < scene.PolygonCount(); ++i) {

@@ -8,8 +8,8 @@
 #include "LineSource.h"
 #include "LinesReader.h"
 #include "ObjReader.h"
-#include "vislin/drawing/Scene.h"
 #include "StlReader.h"
+#include "vislin/drawing/Scene.h"
 
 namespace vislin_fuzz {
 namespace {
@@ -89,15 +89,15 @@ int MeshReaders(const uint8_t *data, size_t size) {
   // Reading block by block from a file gives the same scene, or the same error.
   if (text.empty()) return 0;
   if (data[0] % 4 == 0) {
-    FuzzCheck(
-        Outcome([&] { return vislin::ReadArr(text, "f"); }) ==
-            OutcomeOfFile(text, vislin::TLineEnds::kAny, [](vislin::TLineSource &l) { return vislin::ReadArr(l, "f"); }),
-        "the .arr reader reads a file as it reads its text");
+    FuzzCheck(Outcome([&] { return vislin::ReadArr(text, "f"); }) ==
+                  OutcomeOfFile(text, vislin::TLineEnds::kAny,
+                                [](vislin::TLineSource &l) { return vislin::ReadArr(l, "f"); }),
+              "the .arr reader reads a file as it reads its text");
   } else if (data[0] % 4 == 1) {
-    FuzzCheck(
-        Outcome([&] { return vislin::ReadObj(text, "f"); }) ==
-            OutcomeOfFile(text, vislin::TLineEnds::kLf, [](vislin::TLineSource &l) { return vislin::ReadObj(l, "f"); }),
-        "the OBJ reader reads a file as it reads its text");
+    FuzzCheck(Outcome([&] { return vislin::ReadObj(text, "f"); }) ==
+                  OutcomeOfFile(text, vislin::TLineEnds::kLf,
+                                [](vislin::TLineSource &l) { return vislin::ReadObj(l, "f"); }),
+              "the OBJ reader reads a file as it reads its text");
   }
   return 0;
 }

@@ -16,8 +16,8 @@
 
 #include "CairoWriter.h"
 #include "LinePieces.h"
-#include "OutputFile.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Progress.h"
 #include "vislin.h"
 #include "vislin/drawing.h"

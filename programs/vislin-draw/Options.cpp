@@ -184,7 +184,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
         throw TUsageError("--edges: expected all or feature, not '" + e + "'");
     } else if (arg == "--crease") {
       o.draw.creaseDeg = Number(arg, next());
-      if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180) throw TUsageError("--crease: expected degrees from 0 to 180");
+      if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180)
+        throw TUsageError("--crease: expected degrees from 0 to 180");
     } else if (arg == "--no-intersections") {
       o.draw.intersections = false;
     } else if (arg == "--lines") {
@@ -232,7 +233,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (positional.empty()) throw TUsageError("no input file (see --help)");
   if (positional.size() > 1) throw TUsageError("more than one input file: '" + positional[1] + "'");
   o.input = positional[0];
-  if (o.draw.view.directionGiven && !o.draw.view.rotations.empty()) throw TUsageError("--rotate and --view-dir exclude each other");
+  if (o.draw.view.directionGiven && !o.draw.view.rotations.empty())
+    throw TUsageError("--rotate and --view-dir exclude each other");
   if (o.draw.view.upGiven && !o.draw.view.directionGiven) throw TUsageError("--up needs --view-dir");
   if (o.output.empty() && o.masksFile.empty() && !o.stats)
     throw TUsageError(

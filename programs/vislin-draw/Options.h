@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "vislin/drawing.h"
 #include "vislin.h"
+#include "vislin/drawing.h"
 
 namespace vislin {
 

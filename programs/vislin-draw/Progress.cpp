@@ -67,7 +67,8 @@ bool TProgressBar::Update(double fraction) {
     }
   } else if (show_) {
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    if (seconds >= kQuietSeconds && std::chrono::duration<double>(now - lastDraw_).count() >= kRedrawSeconds) {
+    if (seconds >= kQuietSeconds &&
+        std::chrono::duration<double>(now - lastDraw_).count() >= kRedrawSeconds) {
       lastDraw_ = now;
       Draw(fraction, seconds);
     }

@@ -89,7 +89,8 @@ TEST(ReadArr, DegenerateBlocksAndIgnoredLinesAreNoErrors) {
 TEST(ReadArr, PointsKeepTheSignOfZeroAndShareTheirMeshVertex) {
   // The second block writes the corner (0, 0, 0) as (-0, 0, 0): the engine gets it as written, and
   // the edge from it to (1, 1, 0) is still the first block's edge.
-  const vislin::TScene s = vislin::ReadArr("{0/0/0\n1/0/0\n1/1/0\n}\n{-0/0/0\n1/1/0\n0/1/0\n}\n", "zeros.arr");
+  const vislin::TScene s =
+      vislin::ReadArr("{0/0/0\n1/0/0\n1/1/0\n}\n{-0/0/0\n1/1/0\n0/1/0\n}\n", "zeros.arr");
   ASSERT_EQ(s.PolygonCount(), 2u);
   const vislin::TScenePolygon first = s.Polygon(0), second = s.Polygon(1);
   EXPECT_FALSE(std::signbit(first.Point(0).x));

@@ -35,8 +35,8 @@ vislin::TScene TetrahedronPair() {
   std::vector<TXyz> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int i = 0; i < 4; ++i) v.push_back({v[i].x + 0.3, v[i].y + 0.25, v[i].z + 0.2});
   std::vector<int32_t> corners;
-  for (int32_t o : {0, 4}) corners.insert(corners.end(), {o, o + 2, o + 1, o, o + 1, o + 3, o, o + 3, o + 2,
-                                                          o + 1, o + 2, o + 3});
+  for (int32_t o : {0, 4})
+    corners.insert(corners.end(), {o, o + 2, o + 1, o, o + 1, o + 3, o, o + 3, o + 2, o + 1, o + 2, o + 3});
   const std::vector<uint32_t> sizes(8, 3);
   return vislin::MeshScene(v.data(), v.size(), corners.data(), sizes.data(), sizes.size());
 }
@@ -80,7 +80,8 @@ TEST(StrokeKinds, AnObliqueCubeHasSixSilhouettesAndSixCreases) {
   vislin::TDrawOptions o = Looking({-1, -2, -3});
   o.creaseDeg = 95;
   const vislin::TDrawResult wide = vislin::Draw(Cube(), o);
-  EXPECT_EQ(SegmentsByKind(wide.drawing.visible), (std::map<TStrokeKind, int>{{TStrokeKind::kSilhouette, 6}}));
+  EXPECT_EQ(SegmentsByKind(wide.drawing.visible),
+            (std::map<TStrokeKind, int>{{TStrokeKind::kSilhouette, 6}}));
   EXPECT_TRUE(wide.drawing.hidden.empty());
 }
 
@@ -175,7 +176,8 @@ TEST(Points3d, ProjectOntoTheirPointsInParallelAndPerspectiveViews) {
     o.lines = {{{-1, 0.2, 0.2}, {2, 0.5, 0.4}}};
     const vislin::TDrawResult r = vislin::Draw(TetrahedronPair(), o);
     EXPECT_GT(LengthByKind(r.drawing.visible)[TStrokeKind::kIntersection], 0);
-    EXPECT_GT(LengthByKind(r.drawing.visible)[TStrokeKind::kLine] + LengthByKind(r.drawing.hidden)[TStrokeKind::kLine],
+    EXPECT_GT(LengthByKind(r.drawing.visible)[TStrokeKind::kLine] +
+                  LengthByKind(r.drawing.hidden)[TStrokeKind::kLine],
               0);
     ExpectPointsProjectOntoTheDrawing(r);
   }
@@ -316,9 +318,11 @@ TEST(Writing, FormatsByPathAndTheBytesOfADrawing) {
   const std::string svg = vislin::RenderDrawing(r.drawing, vislin::TStyle(), vislin::TOutputFormat::kSvg);
   EXPECT_NE(svg.find("<polyline"), std::string::npos);
   if (!vislin::HaveCairo()) {
-    EXPECT_THROW(vislin::RenderDrawing(r.drawing, vislin::TStyle(), vislin::TOutputFormat::kPng), std::runtime_error);
+    EXPECT_THROW(vislin::RenderDrawing(r.drawing, vislin::TStyle(), vislin::TOutputFormat::kPng),
+                 std::runtime_error);
   } else {
-    EXPECT_EQ(vislin::RenderDrawing(r.drawing, vislin::TStyle(), vislin::TOutputFormat::kPng).substr(1, 3), "PNG");
+    EXPECT_EQ(vislin::RenderDrawing(r.drawing, vislin::TStyle(), vislin::TOutputFormat::kPng).substr(1, 3),
+              "PNG");
   }
   vislin::TStyle bad;
   bad.visibleColor = "black";

@@ -39,7 +39,8 @@ TEST(PlaneDeviation, MeasuresDistanceFromTheCentroidPlane) {
   // Planar (tilted) faces deviate by rounding only; a saddle by 0.5 / sqrt(6): its Newell normal is
   // (-1, -1, 2) and its corners lie 0.5 above or below the centroid along it.
   EXPECT_LT(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0.7}, {0, 1, 0.4}}), 1e-15);
-  EXPECT_NEAR(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}), 0.5 / std::sqrt(6.0), 1e-15);
+  EXPECT_NEAR(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}), 0.5 / std::sqrt(6.0),
+              1e-15);
   EXPECT_EQ(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 5}, {1, 1, 1}}), 0);  // triangles are planar
 }
 

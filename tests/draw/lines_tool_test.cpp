@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "LinesReader.h"
-#include "vislin/drawing/Scene.h"
 #include "draw/tool_run.h"
+#include "vislin/drawing/Scene.h"
 
 namespace {
 

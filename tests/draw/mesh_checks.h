@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FaceSplit.h"
-#include "vislin/drawing/Scene.h"
 #include "draw/scene_copy.h"
+#include "vislin/drawing/Scene.h"
 
 namespace mesh_checks {
 

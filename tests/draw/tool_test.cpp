@@ -19,11 +19,11 @@
 #include "CairoWriter.h"
 #include "ObjReader.h"
 #include "Options.h"
-#include "Progress.h"
 #include "PolylineJoin.h"
+#include "Progress.h"
+#include "draw/tool_run.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
-#include "draw/tool_run.h"
 
 namespace {
 
@@ -308,8 +308,8 @@ double Perimeter(const vislin::TSpan<TXY> &p) {
 TEST(Tool, PerspectiveMakesFarEdgesShorter) {
   // Two equal squares facing the viewer (looking down -z), side by side, one 4 units farther away.
   vislin::TScene scene = SceneOf({{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}},
-                              {{1, -1, -4}, {3, -1, -4}, {3, 1, -4}, {1, 1, -4}}},
-                             false);
+                                  {{1, -1, -4}, {3, -1, -4}, {3, 1, -4}, {1, 1, -4}}},
+                                 false);
   double ratio[2];
   int k = 0;
   for (const char *persp : {"", "10"}) {

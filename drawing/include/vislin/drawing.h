@@ -52,8 +52,8 @@ VISLIN_DRAWING_API TScene ReadScene(const std::string &path, TSceneFormat format
 // from the outside. Faces that are not planar are split into triangles (their diagonals are never
 // drawn). Throws std::invalid_argument naming the face for an index out of range, a face with
 // fewer than three corners, or a vertex that is not finite.
-VISLIN_DRAWING_API TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners, const uint32_t *faceSizes,
-                 size_t faceCount);
+VISLIN_DRAWING_API TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners,
+                                    const uint32_t *faceSizes, size_t faceCount);
 
 // The user's own 3D polylines, drawn with the scene and hidden where its faces cover them.
 using TUserLines = std::vector<std::vector<TXyz>>;
@@ -79,16 +79,16 @@ enum class TEdges {
 enum class TWinding { kAuto, kClockwise, kCounterClockwise };
 
 struct TDrawOptions {
-  TViewSpec view;                     // how the scene is looked at (View.h)
+  TViewSpec view;  // how the scene is looked at (View.h)
   TEdges edges = TEdges::kAuto;
-  double creaseDeg = 30;              // faces meeting at a larger angle than this make a crease
-  bool intersections = true;          // lines where faces pass through each other
-  TWinding winding = TWinding::kAuto; // which polygons face the viewer; kAuto: the scene's own
-  bool hidden = false;                // compute the hidden strokes too
-  bool points3d = false;              // keep the 3D point (model units) of every drawn point
-  int32_t threads = 1;                // of the computation; 0 is one per processor core
-  TUserLines lines;                   // drawn with the scene, in model units
-  bool keepResults = false;           // keep every polygon's projected points and mask
+  double creaseDeg = 30;               // faces meeting at a larger angle than this make a crease
+  bool intersections = true;           // lines where faces pass through each other
+  TWinding winding = TWinding::kAuto;  // which polygons face the viewer; kAuto: the scene's own
+  bool hidden = false;                 // compute the hidden strokes too
+  bool points3d = false;               // keep the 3D point (model units) of every drawn point
+  int32_t threads = 1;                 // of the computation; 0 is one per processor core
+  TUserLines lines;                    // drawn with the scene, in model units
+  bool keepResults = false;            // keep every polygon's projected points and mask
   // Called on the calling thread now and then during the computation with an estimate of the
   // fraction done (0..1); returning true stops the computation, and Draw returns with
   // interrupted set. May be empty.
@@ -143,7 +143,8 @@ VISLIN_DRAWING_API TOutputFormat OutputFormatOfPath(const std::string &path);
 
 // The drawing as the bytes of a file of the format, laid out on the page of the style. Throws
 // std::runtime_error for an invalid style, or PNG/PDF without cairo.
-VISLIN_DRAWING_API std::string RenderDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format);
+VISLIN_DRAWING_API std::string RenderDrawing(const TDrawing &drawing, const TStyle &style,
+                                             TOutputFormat format);
 
 // Writes the drawing to path ("-": standard output) in the format of its extension, atomically: the
 // file is either the complete new drawing or left as it was. Throws std::runtime_error naming the
