@@ -14,84 +14,26 @@
 #include <string>
 #include <utility>
 
-#include "ArrReader.h"
 #include "CairoWriter.h"
-#include "LineSource.h"
-#include "LinesReader.h"
-#include "ObjReader.h"
+#include "LinePieces.h"
+#include "Options.h"
 #include "OutputFile.h"
-#include "PolylineJoin.h"
 #include "Progress.h"
-#include "Render.h"
-#include "StlReader.h"
-#include "View.h"
 #include "vislin.h"
+#include "vislin/drawing.h"
 
-namespace vd {
+namespace vislin {
 namespace {
 
 constexpr const char *kVersion = "vislin-draw 0.1.0";
-
-// An open input file ("-": standard input), closed at the end of its scope.
-class TInputFile {
- public:
-  explicit TInputFile(const std::string &path) : path_(path) {
-    file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file_) Fail(errno);
-  }
-  ~TInputFile() {
-    if (file_ && file_ != stdin) std::fclose(file_);
-  }
-  TInputFile(const TInputFile &) = delete;
-  TInputFile &operator=(const TInputFile &) = delete;
-  FILE *get() const { return file_; }
-  [[noreturn]] void Fail(int error) const {
-    throw std::runtime_error("cannot read '" + path_ + "': " + std::strerror(error));
-  }
-  // Bytes from the current position to the end of a regular file; -1 for a pipe or a terminal.
-  int64_t SizeLeft() const {
-    struct stat st;
-    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const off_t at = ftello(file_);
-    return at < 0 || at > st.st_size ? -1 : static_cast<int64_t>(st.st_size - at);
-  }
-
- private:
-  std::string path_;
-  FILE *file_ = nullptr;
-};
 
 std::string InputName(const TOptions &o) {
   return o.input == "-" ? "<stdin>" : o.input;
 }
 
-TScene ReadScene(const TOptions &o) {
-  const std::string name = InputName(o);
-  try {
-    TInputFile in(o.input);
-    // Binary STL goes straight from the file into the scene, text block by block: no copy of a
-    // large file in memory.
-    if (o.format == TInputFormat::kStl) return ReadStlFile(in.get(), in.SizeLeft(), name);
-    if (o.format == TInputFormat::kObj) {
-      TLineSource lines(in.get(), o.input, TLineEnds::kLf);
-      return ReadObj(lines, name);
-    }
-    TLineSource lines(in.get(), o.input, TLineEnds::kAny);
-    return ReadArr(lines, name);
-  } catch (const std::bad_alloc &) {
-    throw std::runtime_error(name + ": not enough memory to read it");
-  }
-}
-
-TUserLines ReadLinesFile(const std::string &path) {
-  TInputFile in(path);
-  TLineSource lines(in.get(), path, TLineEnds::kLf);
-  return ReadLines(lines, path);
-}
-
 // Writes the masks as "index m0 t1 t2 ..." per polygon in buffer order, numbers in their shortest
 // exact form, then the lines' masks as comments.
-void WriteMasks(const TRenderResult &r, TByteSink &out) {
+void WriteMasks(const TDrawResult &r, TByteSink &out) {
   const auto writeMask = [&out](const TSpan<double> &m) {
     char *at = out.Room(4);
     at = std::copy_n(m.empty() || m[0] > 0 ? " +1" : " -1", 3, at);
@@ -126,7 +68,7 @@ struct TSceneCounts {
   int32_t facesDropped = 0;
 };
 
-void PrintStats(const TSceneCounts &scene, const TRenderResult &r, const TView &view, const TOptions &o,
+void PrintStats(const TSceneCounts &scene, const TDrawResult &r, const TView &view, const TOptions &o,
                 const TDrawing &drawing, double totalSeconds) {
   const double toModel = 1 / view.scale;
   // Faces a reader left out as degenerate count as read and skipped, as if the engine had refused them.
@@ -135,7 +77,7 @@ void PrintStats(const TSceneCounts &scene, const TRenderResult &r, const TView &
   std::fprintf(stderr, "polygons accepted    %d (%d skipped as degenerate)\n",
                r.polygonsRead - r.polygonsSkipped, r.polygonsSkipped + scene.facesDropped);
   std::fprintf(stderr, "faces to the viewer  %d\n", r.frontFaces);
-  std::fprintf(stderr, "threads              %d\n", o.threads);
+  std::fprintf(stderr, "threads              %d\n", o.draw.threads);
   std::fprintf(stderr, "compute time         %.3f s\n", r.computeSeconds);
   std::fprintf(stderr, "engine time          %.3f s (adding, computing, reading back, freeing)\n",
                r.engineSeconds);
@@ -178,28 +120,34 @@ int RunApp(int argc, const char *const *argv) {
   const std::string inputName = InputName(o);
   try {
     // Checked before the work starts, so that a typing error costs no computation.
-    if (!o.output.empty()) RequireCairo(FormatForPath(o.output));
-    TScene scene = ReadScene(o);
-    const TView view = MakeView(o, scene);
-    const TUserLines userLines = o.linesFile.empty() ? TUserLines{} : ReadLinesFile(o.linesFile);
+    if (!o.output.empty()) RequireCairo(OutputFormatOfPath(o.output));
+    TScene scene = ReadScene(o.input, o.format);
+    // The view is made before the lines are read, so that a fault in it is told first.
+    TView view;
+    try {
+      view = MakeView(o.draw.view, scene);
+    } catch (const std::invalid_argument &bad) {
+      throw TUsageError(bad.what());
+    }
+    TDrawOptions drawOptions = o.draw;
+    if (!o.linesFile.empty()) drawOptions.lines = ReadUserLines(o.linesFile);
+    drawOptions.keepResults = !o.masksFile.empty();
+    TProgressBar bar(o.progress && isatty(STDERR_FILENO));
+    // The bar also answers Ctrl-C, so it is asked even when it is not shown.
+    drawOptions.progress = [&bar](double fraction) { return bar.Update(fraction); };
     const TSceneCounts counts{scene.facesRead, scene.facesDropped};
-    const size_t polygons = scene.PolygonCount();
     KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();
-    TRenderResult r;
+    TDrawResult r;
     try {
-      r = Render(std::move(scene), view, o, o.progress && isatty(STDERR_FILENO), userLines,
-                 !o.masksFile.empty());
-      if (r.interrupted) {
-        std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
-        return kExitInterrupted;
-      }
-      // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
-      r.drawing.visible = JoinPolylines(r.drawing.visible, kStrokeTolerance);
-      r.drawing.hidden = JoinPolylines(r.drawing.hidden, kStrokeTolerance);
-    } catch (const std::bad_alloc &) {
-      throw std::runtime_error(inputName + ": not enough memory to compute the drawing of " +
-                               std::to_string(polygons) + " polygons");
+      r = Draw(std::move(scene), drawOptions);
+    } catch (const TOutOfMemory &full) {
+      throw std::runtime_error(inputName + ": " + full.what());
+    }
+    if (r.interrupted) {
+      bar.Stopped();
+      std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
+      return kExitInterrupted;
     }
     const TDrawing &drawing = r.drawing;
     // No face to draw. A file without faces (an empty one, say) is no fault of the tool's: the
@@ -213,7 +161,7 @@ int RunApp(int argc, const char *const *argv) {
             stderr,
             "vislin-draw: %s: no faces to draw: none of its %d faces could be used (all degenerate)\n",
             inputName.c_str(), faces);
-        if (o.stats) PrintStats(counts, r, view, o, drawing, Seconds(start));
+        if (o.stats) PrintStats(counts, r, r.view, o, drawing, Seconds(start));
         return kExitFailed;
       }
       std::fprintf(stderr, "vislin-draw: %s: no faces to draw: the file holds none\n", inputName.c_str());
@@ -224,14 +172,14 @@ int RunApp(int argc, const char *const *argv) {
     // Every output is made completely before any is put in place: a failed run leaves none.
     TOutputSet outputs;
     if (!o.output.empty() && !cancelled())
-      outputs.AddDrawing(drawing, style, FormatForPath(o.output), o.output);
+      outputs.AddDrawing(drawing, style, OutputFormatOfPath(o.output), o.output);
     if (!o.masksFile.empty() && !cancelled())
       outputs.AddStream(o.masksFile, [&r](TByteSink &out) { WriteMasks(r, out); });
     if (!outputs.Commit(cancelled) || Interrupted()) {
       std::fprintf(stderr, "vislin-draw: interrupted\n");
       return kExitInterrupted;
     }
-    if (o.stats) PrintStats(counts, r, view, o, drawing, Seconds(start));
+    if (o.stats) PrintStats(counts, r, r.view, o, drawing, Seconds(start));
     if (!o.output.empty() && o.output != "-" && isatty(STDERR_FILENO) && !o.stats)
       std::fprintf(stderr, "wrote %s\n", o.output.c_str());
     return kExitOk;
@@ -247,4 +195,4 @@ int RunApp(int argc, const char *const *argv) {
   }
 }
 
-}  // namespace vd
+}  // namespace vislin

@@ -1,7 +1,7 @@
 // The whole run of vislin-draw: options, reading, computing, writing, statistics.
 #pragma once
 
-namespace vd {
+namespace vislin {
 
 // Exit statuses.
 constexpr int kExitOk = 0;
@@ -12,4 +12,4 @@ constexpr int kExitInterrupted = 130;
 // Runs the tool; messages go to standard error. Returns the exit status.
 int RunApp(int argc, const char *const *argv);
 
-}  // namespace vd
+}  // namespace vislin

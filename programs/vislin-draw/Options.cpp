@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-namespace vd {
+namespace vislin {
 namespace {
 
 std::string Lower(std::string s) {
@@ -119,20 +119,9 @@ int32_t DefaultThreads() {
   return static_cast<int32_t>(std::min<unsigned>(std::max(cores, 1u), static_cast<unsigned>(kMaxThreads)));
 }
 
-TInputFormat FormatOfPath(const std::string &path) {
-  size_t dot = path.find_last_of('.');
-  size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return TInputFormat::kAuto;
-  std::string ext = Lower(path.substr(dot + 1));
-  if (ext == "arr") return TInputFormat::kArr;
-  if (ext == "obj") return TInputFormat::kObj;
-  if (ext == "stl") return TInputFormat::kStl;
-  return TInputFormat::kAuto;
-}
-
 TOptions ParseOptions(int argc, const char *const *argv) {
   TOptions o;
-  o.threads = DefaultThreads();
+  o.draw.threads = DefaultThreads();
   std::vector<std::string> positional;
   bool onlyPositional = false;
   for (int i = 1; i < argc; ++i) {
@@ -163,41 +152,42 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--format") {
       std::string f = Lower(next());
       if (f == "arr")
-        o.format = TInputFormat::kArr;
+        o.format = TSceneFormat::kArr;
       else if (f == "obj")
-        o.format = TInputFormat::kObj;
+        o.format = TSceneFormat::kObj;
       else if (f == "stl")
-        o.format = TInputFormat::kStl;
+        o.format = TSceneFormat::kStl;
       else
         throw TUsageError("--format: expected arr, obj or stl, not '" + f + "'");
     } else if (arg == "--rotate") {
       std::vector<std::pair<char, double>> turns = Rotations(next());
-      o.rotations.insert(o.rotations.end(), turns.begin(), turns.end());
+      o.draw.view.rotations.insert(o.draw.view.rotations.end(), turns.begin(), turns.end());
     } else if (arg == "--view-dir") {
-      o.viewDir = Vector(arg, next());
-      o.viewDirGiven = true;
+      o.draw.view.direction = Vector(arg, next());
+      o.draw.view.directionGiven = true;
     } else if (arg == "--up") {
-      o.up = Vector(arg, next());
-      o.upGiven = true;
+      o.draw.view.up = Vector(arg, next());
+      o.draw.view.upGiven = true;
     } else if (arg == "--clockwise") {
-      o.winding = TWinding::kClockwise;
+      o.draw.winding = TWinding::kClockwise;
     } else if (arg == "--counter-clockwise") {
-      o.winding = TWinding::kCounterClockwise;
+      o.draw.winding = TWinding::kCounterClockwise;
     } else if (arg == "--perspective") {
-      o.perspective = PositiveNumber(arg, next());
+      o.draw.view.perspective = PositiveNumber(arg, next());
     } else if (arg == "--edges") {
       std::string e = Lower(next());
       if (e == "all")
-        o.edges = TEdgeMode::kAll;
+        o.draw.edges = TEdges::kAll;
       else if (e == "feature")
-        o.edges = TEdgeMode::kFeature;
+        o.draw.edges = TEdges::kFeature;
       else
         throw TUsageError("--edges: expected all or feature, not '" + e + "'");
     } else if (arg == "--crease") {
-      o.creaseDeg = Number(arg, next());
-      if (o.creaseDeg < 0 || o.creaseDeg > 180) throw TUsageError("--crease: expected degrees from 0 to 180");
+      o.draw.creaseDeg = Number(arg, next());
+      if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180)
+        throw TUsageError("--crease: expected degrees from 0 to 180");
     } else if (arg == "--no-intersections") {
-      o.intersections = false;
+      o.draw.intersections = false;
     } else if (arg == "--lines") {
       o.linesFile = next();
     } else if (arg == "--hidden") {
@@ -227,7 +217,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--no-progress") {
       o.progress = false;
     } else if (arg == "--threads") {
-      o.threads = Threads(arg, next());
+      o.draw.threads = Threads(arg, next());
     } else {
       throw TUsageError("unknown option '" + arg + "' (see --help)");
     }
@@ -243,19 +233,21 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (positional.empty()) throw TUsageError("no input file (see --help)");
   if (positional.size() > 1) throw TUsageError("more than one input file: '" + positional[1] + "'");
   o.input = positional[0];
-  if (o.viewDirGiven && !o.rotations.empty()) throw TUsageError("--rotate and --view-dir exclude each other");
-  if (o.upGiven && !o.viewDirGiven) throw TUsageError("--up needs --view-dir");
+  if (o.draw.view.directionGiven && !o.draw.view.rotations.empty())
+    throw TUsageError("--rotate and --view-dir exclude each other");
+  if (o.draw.view.upGiven && !o.draw.view.directionGiven) throw TUsageError("--up needs --view-dir");
   if (o.output.empty() && o.masksFile.empty() && !o.stats)
     throw TUsageError(
         "nothing to do: give -o FILE (.svg, .png, .pdf, or - for SVG on standard output), --masks or "
         "--stats");
-  if (o.format == TInputFormat::kAuto) {
+  if (o.format == TSceneFormat::kAuto) {
     if (o.input == "-") throw TUsageError("reading standard input needs --format arr, obj or stl");
-    o.format = FormatOfPath(o.input);
-    if (o.format == TInputFormat::kAuto)
+    o.format = SceneFormatOfPath(o.input);
+    if (o.format == TSceneFormat::kAuto)
       throw TUsageError("cannot tell the format of '" + o.input +
                         "' by its extension: use --format arr, obj or stl");
   }
+  o.draw.hidden = o.style.showHidden;
   return o;
 }
 
@@ -347,4 +339,4 @@ Examples:
 )";
 }
 
-}  // namespace vd
+}  // namespace vislin

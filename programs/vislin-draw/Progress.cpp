@@ -1,75 +1,21 @@
 #include "Progress.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 
-#include "vislin.h"
-
-namespace vd {
+namespace vislin {
 namespace {
 
+// The program's Ctrl-C flag: a signal handler can set nothing else safely.
 volatile std::sig_atomic_t gInterrupted = 0;
 
 void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
-struct TProgressState {
-  double expected = 1;
-  bool show = false;
-  bool drawn = false;
-  int64_t checks = 0;
-  std::chrono::steady_clock::time_point start;
-  std::chrono::steady_clock::time_point lastDraw;
-} gState;
-
 // The bar appears only for computations that take a noticeable time.
 constexpr double kQuietSeconds = 0.5;
 constexpr double kRedrawSeconds = 0.1;
-
-void Draw(double fraction, double seconds) {
-  constexpr int kWidth = 30;
-  int filled = static_cast<int>(fraction * kWidth + 0.5);
-  char bar[kWidth + 1];
-  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
-  bar[kWidth] = 0;
-  std::fprintf(stderr, "\rhidden lines [%s] %3d%%  %.1f s ", bar, static_cast<int>(fraction * 100 + 0.5),
-               seconds);
-  std::fflush(stderr);
-  gState.drawn = true;
-}
-
-void CbStart(int32_t) {
-  gState.checks = 0;
-  gState.drawn = false;
-  gState.start = gState.lastDraw = std::chrono::steady_clock::now();
-}
-
-void CbBreak(int32_t, TWordBool *stop) {
-  if (gInterrupted) *stop = -1;
-  // Look at the clock only now and then: the engine asks very often.
-  if ((++gState.checks & 1023) != 0 || !gState.show) return;
-  auto now = std::chrono::steady_clock::now();
-  double seconds = std::chrono::duration<double>(now - gState.start).count();
-  if (seconds < kQuietSeconds ||
-      std::chrono::duration<double>(now - gState.lastDraw).count() < kRedrawSeconds)
-    return;
-  gState.lastDraw = now;
-  double fraction = gState.checks / gState.expected;
-  Draw(fraction < 0.99 ? fraction : 0.99, seconds);
-}
-
-void CbEnd(int32_t) {
-  if (!gState.drawn) return;
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gState.start).count();
-  if (gInterrupted) {
-    std::fprintf(stderr, "\rhidden lines: stopped after %.1f s%30s\n", seconds, "");
-  } else {
-    Draw(1.0, seconds);
-    std::fputc('\n', stderr);
-  }
-}
 
 }  // namespace
 
@@ -93,19 +39,46 @@ void ClearInterrupt() {
   gInterrupted = 0;
 }
 
-void InstallProgress(int32_t handle, double expectedChecks, bool show) {
-  gState.expected = expectedChecks > 1 ? expectedChecks : 1;
-  gState.show = show;
-  TKVSDData d;
-  _KVSDGetData(handle, &d);
-  d.StartCompute = CbStart;
-  d.CheckBreak = CbBreak;
-  d.EndCompute = CbEnd;
-  _KVSDSetData(handle, &d);
+double TProgressBar::Seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-int64_t BreakChecks() {
-  return gState.checks;
+void TProgressBar::Draw(double fraction, double seconds) {
+  constexpr int kWidth = 30;
+  int filled = static_cast<int>(fraction * kWidth + 0.5);
+  char bar[kWidth + 1];
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kWidth] = 0;
+  std::fprintf(stderr, "\rhidden lines [%s] %3d%%  %.1f s ", bar, static_cast<int>(fraction * 100 + 0.5),
+               seconds);
+  std::fflush(stderr);
+  drawn_ = true;
 }
 
-}  // namespace vd
+bool TProgressBar::Update(double fraction) {
+  const auto now = std::chrono::steady_clock::now();
+  if (fraction <= 0) {  // the computation starts
+    drawn_ = false;
+    start_ = lastDraw_ = now;
+  } else if (fraction >= 1) {  // and ends
+    if (drawn_) {
+      Draw(1.0, Seconds());
+      std::fputc('\n', stderr);
+    }
+  } else if (show_) {
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    if (seconds >= kQuietSeconds &&
+        std::chrono::duration<double>(now - lastDraw_).count() >= kRedrawSeconds) {
+      lastDraw_ = now;
+      Draw(fraction, seconds);
+    }
+  }
+  return Interrupted();
+}
+
+void TProgressBar::Stopped() {
+  if (drawn_) std::fprintf(stderr, "\rhidden lines: stopped after %.1f s%30s\n", Seconds(), "");
+  drawn_ = false;
+}
+
+}  // namespace vislin

@@ -1,11 +1,11 @@
-// Progress of a long computation on standard error, and Ctrl-C as a request to stop it. The engine
-// asks its break callback after every polygon pair it tests; the callback counts those questions
-// against an estimate of their number and answers "stop" once Ctrl-C was pressed.
+// Progress of a long computation on standard error, and Ctrl-C as a request to stop it. The
+// drawing layer reports the estimated fraction done now and then; the bar shows it and answers
+// "stop" once Ctrl-C was pressed.
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 
-namespace vd {
+namespace vislin {
 
 // Installs the Ctrl-C handler: the first Ctrl-C asks for a stop, a second one ends the program.
 void CatchInterrupt();
@@ -16,11 +16,25 @@ void RequestInterrupt();
 // Forgets an earlier Ctrl-C.
 void ClearInterrupt();
 
-// Connects the start, break and end callbacks of a buffer. expectedChecks estimates how often the
-// engine will ask its break callback; show turns the bar on (only sensible on a terminal).
-void InstallProgress(int32_t handle, double expectedChecks, bool show);
+// The progress bar of one computation, fed with TDrawOptions::progress. It appears only after half
+// a second, and then ends with a line at 100 % or, after a stop, with the time it ran.
+class TProgressBar {
+ public:
+  // show turns the bar on (only sensible on a terminal); Ctrl-C stops the computation either way.
+  explicit TProgressBar(bool show) : show_(show) {}
+  // The layer's progress callback: returns whether to stop.
+  bool Update(double fraction);
+  // Ends a bar that was drawn with the line of a stopped computation.
+  void Stopped();
 
-// Number of break questions of the last computation.
-int64_t BreakChecks();
+ private:
+  void Draw(double fraction, double seconds);
+  double Seconds() const;
 
-}  // namespace vd
+  bool show_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_;
+};
+
+}  // namespace vislin

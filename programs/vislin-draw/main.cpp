@@ -6,7 +6,7 @@
 
 int main(int argc, char **argv) {
   try {
-    return vd::RunApp(argc, argv);
+    return vislin::RunApp(argc, argv);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "vislin-draw: %s\n", e.what());
     return 1;

@@ -42,7 +42,7 @@ std::string WithCrLf(const std::string &text) {
 
 TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
   for (const std::string &data : {std::string(kSquares), WithCrLf(kSquares)}) {
-    const vd::TScene s = vd::ReadArr(data, "squares.arr");
+    const vislin::TScene s = vislin::ReadArr(data, "squares.arr");
     EXPECT_TRUE(s.counterClockwiseFront);
     EXPECT_FALSE(s.meshFormat);
     EXPECT_EQ(s.facesRead, 3);
@@ -76,22 +76,23 @@ TEST(ReadArr, BlocksBecomeOpenPolygonsWithSharedVertices) {
 }
 
 TEST(ReadArr, DegenerateBlocksAndIgnoredLinesAreNoErrors) {
-  const vd::TScene s = vd::ReadArr("{1/1/1}\n{}\nx{0/0/0\n1/0/0\n0/0/0}\n\nHOLE\n  \n", "d.arr");
+  const vislin::TScene s = vislin::ReadArr("{1/1/1}\n{}\nx{0/0/0\n1/0/0\n0/0/0}\n\nHOLE\n  \n", "d.arr");
   ASSERT_EQ(s.PolygonCount(), 3u);
   EXPECT_EQ(s.facesRead, 3);
   EXPECT_EQ(s.Polygon(0).size(), 1u);  // a single point is not dropped as "closing"
   EXPECT_EQ(s.Polygon(1).size(), 0u);
   EXPECT_EQ(s.Polygon(2).size(), 2u);
   EXPECT_EQ(s.Polygon(2).line, 3);
-  EXPECT_EQ(vd::ReadArr("", "empty.arr").PolygonCount(), 0u);
+  EXPECT_EQ(vislin::ReadArr("", "empty.arr").PolygonCount(), 0u);
 }
 
 TEST(ReadArr, PointsKeepTheSignOfZeroAndShareTheirMeshVertex) {
   // The second block writes the corner (0, 0, 0) as (-0, 0, 0): the engine gets it as written, and
   // the edge from it to (1, 1, 0) is still the first block's edge.
-  const vd::TScene s = vd::ReadArr("{0/0/0\n1/0/0\n1/1/0\n}\n{-0/0/0\n1/1/0\n0/1/0\n}\n", "zeros.arr");
+  const vislin::TScene s =
+      vislin::ReadArr("{0/0/0\n1/0/0\n1/1/0\n}\n{-0/0/0\n1/1/0\n0/1/0\n}\n", "zeros.arr");
   ASSERT_EQ(s.PolygonCount(), 2u);
-  const vd::TScenePolygon first = s.Polygon(0), second = s.Polygon(1);
+  const vislin::TScenePolygon first = s.Polygon(0), second = s.Polygon(1);
   EXPECT_FALSE(std::signbit(first.Point(0).x));
   EXPECT_TRUE(std::signbit(second.Point(0).x));
   EXPECT_NE(second.vertexIds[0], first.vertexIds[0]);
@@ -115,9 +116,9 @@ class ReadArrErrors : public ::testing::TestWithParam<TArrErrorCase> {};
 TEST_P(ReadArrErrors, NameTheFileAndTheLine) {
   const TArrErrorCase &c = GetParam();
   try {
-    vd::ReadArr(c.data, "scene.arr");
+    vislin::ReadArr(c.data, "scene.arr");
     FAIL() << "no error";
-  } catch (const vd::TReadError &e) {
+  } catch (const vislin::TReadError &e) {
     EXPECT_EQ(e.file(), "scene.arr");
     EXPECT_EQ(e.line(), c.line);
     const std::string prefix = "scene.arr:" + std::to_string(c.line) + ": ";

@@ -15,10 +15,10 @@
 
 namespace {
 
-using vd::RenderPdf;
-using vd::RenderPng;
-using vd::TDrawing;
-using vd::TStyle;
+using vislin::RenderPdf;
+using vislin::RenderPng;
+using vislin::TDrawing;
+using vislin::TStyle;
 
 // A decoded RGB image.
 class TImage {

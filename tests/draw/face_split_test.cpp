@@ -13,7 +13,7 @@
 
 namespace {
 
-using vd::TScene;
+using vislin::TScene;
 
 using mesh_checks::ExpectTiling;
 
@@ -24,12 +24,12 @@ std::vector<TXyz> LShape(double liftOfPoint1 = 0) {
 }
 
 TEST(PlanarityTolerance, IsTwoBillionthsOfTheBoundingBoxDiagonal) {
-  EXPECT_EQ(vd::PlanarityTolerance({}), 0);
-  EXPECT_DOUBLE_EQ(vd::PlanarityTolerance({{1, 1, 1}, {4, 2, 13}, {2, 5, 1}}), 2e-9 * 13);
+  EXPECT_EQ(vislin::PlanarityTolerance({}), 0);
+  EXPECT_DOUBLE_EQ(vislin::PlanarityTolerance({{1, 1, 1}, {4, 2, 13}, {2, 5, 1}}), 2e-9 * 13);
 }
 
 TEST(NewellNormal, IsTwiceTheVectorAreaOnTheCounterClockwiseSide) {
-  const TXyz n = vd::NewellNormal({{5, 5, 7}, {6, 5, 7}, {6, 6, 7}, {5, 6, 7}});
+  const TXyz n = vislin::NewellNormal({{5, 5, 7}, {6, 5, 7}, {6, 6, 7}, {5, 6, 7}});
   EXPECT_DOUBLE_EQ(n.x, 0);
   EXPECT_DOUBLE_EQ(n.y, 0);
   EXPECT_DOUBLE_EQ(n.z, 2);
@@ -38,9 +38,10 @@ TEST(NewellNormal, IsTwiceTheVectorAreaOnTheCounterClockwiseSide) {
 TEST(PlaneDeviation, MeasuresDistanceFromTheCentroidPlane) {
   // Planar (tilted) faces deviate by rounding only; a saddle by 0.5 / sqrt(6): its Newell normal is
   // (-1, -1, 2) and its corners lie 0.5 above or below the centroid along it.
-  EXPECT_LT(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0.7}, {0, 1, 0.4}}), 1e-15);
-  EXPECT_NEAR(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}), 0.5 / std::sqrt(6.0), 1e-15);
-  EXPECT_EQ(vd::PlaneDeviation({{0, 0, 0}, {1, 0, 5}, {1, 1, 1}}), 0);  // triangles are planar
+  EXPECT_LT(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0.7}, {0, 1, 0.4}}), 1e-15);
+  EXPECT_NEAR(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}), 0.5 / std::sqrt(6.0),
+              1e-15);
+  EXPECT_EQ(vislin::PlaneDeviation({{0, 0, 0}, {1, 0, 5}, {1, 1, 1}}), 0);  // triangles are planar
 }
 
 TEST(Triangulate, CoversConvexAndConcavePolygons) {
@@ -64,15 +65,15 @@ TEST(Triangulate, CoversConvexAndConcavePolygons) {
   };
   for (size_t i = 0; i < polygons.size(); ++i) {
     SCOPED_TRACE("polygon " + std::to_string(i));
-    ExpectTiling(polygons[i], vd::Triangulate(polygons[i]));
+    ExpectTiling(polygons[i], vislin::Triangulate(polygons[i]));
   }
 }
 
 TEST(Triangulate, FallsBackToAFanWithoutArea) {
   const std::vector<std::array<int32_t, 3>> fan = {{0, 1, 2}, {0, 2, 3}};
-  EXPECT_EQ(vd::Triangulate({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), fan);
+  EXPECT_EQ(vislin::Triangulate({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), fan);
   // A figure eight: its two halves turn opposite ways and cancel out.
-  EXPECT_EQ(vd::Triangulate({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}), fan);
+  EXPECT_EQ(vislin::Triangulate({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}), fan);
 }
 
 TScene SceneWithVertices(const std::vector<TXyz> &points) {
@@ -97,7 +98,7 @@ TEST(AddFace, KeepsFacesWithinToleranceWhole) {
     TScene scene = SceneWithVertices(c.points);
     std::vector<int32_t> ids;
     for (size_t i = 0; i < c.points.size(); ++i) ids.push_back(static_cast<int32_t>(c.points.size() - 1 - i));
-    vd::AddFace(scene, ids.data(), ids.size(), 7, 3, c.tolerance);
+    vislin::AddFace(scene, ids.data(), ids.size(), 7, 3, c.tolerance);
     ASSERT_EQ(scene.PolygonCount(), 1u);
     const scene_copy::TPolygonCopy p = scene_copy::Copy(scene.Polygon(0));
     EXPECT_EQ(p.vertexIds, ids);
@@ -114,7 +115,7 @@ TEST(AddFace, SplitsNonPlanarFacesMarkingTheDiagonals) {
   // Vertex ids run backwards, so that positions in the face differ from vertex ids.
   TScene scene = SceneWithVertices(LShape(0.25));
   const std::vector<int32_t> ids = {5, 4, 3, 2, 1, 0};
-  vd::AddFace(scene, ids.data(), ids.size(), 9, 4, 1e-3);
+  vislin::AddFace(scene, ids.data(), ids.size(), 9, 4, 1e-3);
   const std::vector<scene_copy::TPolygonCopy> pieces = scene_copy::Polygons(scene);
   ASSERT_EQ(pieces.size(), 4u);
   for (const scene_copy::TPolygonCopy &p : pieces) {

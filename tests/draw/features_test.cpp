@@ -15,15 +15,22 @@
 
 #include "ObjReader.h"
 #include "Options.h"
-#include "Render.h"
-#include "View.h"
+#include "PolylineJoin.h"
+#include "vislin/drawing.h"
+#include "vislin/drawing/View.h"
 
 namespace {
+
+// The options with every polygon's result kept, for tests that look at them.
+vislin::TDrawOptions KeepResults(vislin::TDrawOptions options) {
+  options.keepResults = true;
+  return options;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
 // Projected length of the pieces that lie along the segment p-q.
-double LengthAlong(const vd::TPolylines &lines, const TXY &p, const TXY &q) {
+double LengthAlong(const vislin::TPolylines &lines, const TXY &p, const TXY &q) {
   const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
   auto on = [&](const TXY &a) {
     const double t = ((a.x - p.x) * dx + (a.y - p.y) * dy) / (len * len);
@@ -31,7 +38,7 @@ double LengthAlong(const vd::TPolylines &lines, const TXY &p, const TXY &q) {
     return off < 1e-6 * len && t > -1e-9 && t < 1 + 1e-9;
   };
   double total = 0;
-  for (const vd::TPolyline &l : lines) {
+  for (const vislin::TPolyline &l : lines) {
     bool along = true;
     for (const TXY &a : l.points) along = along && on(a);
     if (!along) continue;
@@ -62,10 +69,10 @@ class EdgeOfManyFaces : public ::testing::TestWithParam<TEdgeCase> {};
 
 TEST_P(EdgeOfManyFaces, IsDrawnWhereSomeSolidHasAnEdge) {
   const TEdgeCase &c = GetParam();
-  vd::TScene scene;
+  vislin::TScene scene;
   scene.meshFormat = true;
   scene.vertices = {{0, 0, 0}, {0, 1, 0}};
-  vd::TPolygonResults results;
+  vislin::TPolygonResults results;
   for (const TFin &f : c.faces) {
     const double fin = f.finDeg * kPi / 180, normal = f.normalDeg * kPi / 180;
     const TXyz tip{std::cos(fin), 0.5, std::sin(fin)};
@@ -84,10 +91,10 @@ TEST_P(EdgeOfManyFaces, IsDrawnWhereSomeSolidHasAnEdge) {
   }
   // Pieces of the edge itself, from (0,0) to (0,1) in the drawing; other edges of the faces may
   // run along it there.
-  const vd::TDrawing d = vd::FeatureDrawing(scene, results, 30);
+  const vislin::TDrawing d = vislin::FeatureDrawing(scene, results, 30);
   int pieces = 0;
-  for (const vd::TPolylines *lines : {&d.visible, &d.hidden}) {
-    for (const vd::TPolyline &l : *lines) {
+  for (const vislin::TPolylines *lines : {&d.visible, &d.hidden}) {
+    for (const vislin::TPolyline &l : *lines) {
       const TXY &p = l.points.front(), &q = l.points.back();
       pieces += l.points.size() == 2 && p.x == 0 && q.x == 0 && std::fabs(p.y - q.y) == 1;
     }
@@ -156,10 +163,10 @@ std::string BoxesObj(const std::vector<std::array<double, 6>> &boxes) {
   return vertices + faces;
 }
 
-vd::TOptions Options(std::vector<std::string> args) {
+vislin::TOptions Options(std::vector<std::string> args) {
   std::vector<const char *> argv = {"vislin-draw"};
   for (const std::string &a : args) argv.push_back(a.c_str());
-  return vd::ParseOptions(static_cast<int>(argv.size()), argv.data());
+  return vislin::ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
@@ -168,12 +175,12 @@ TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
   // x = 1 between A and B is no edge of the drawing: not its top and front seams across the flat
   // faces (visible), not its bottom and back seams (hidden), not its diagonal. The edge where B and
   // C touch is the inner corner between B's right face and C's front face: drawn, and visible.
-  const vd::TScene scene =
-      vd::ReadObj(BoxesObj({{0, 0, 0, 1, 1, 1}, {1, 0, 0, 2, 1, 1}, {2, 1, 0, 3, 2, 1}}), "boxes.obj");
-  const vd::TOptions o =
+  const vislin::TScene scene =
+      vislin::ReadObj(BoxesObj({{0, 0, 0, 1, 1, 1}, {1, 0, 0, 2, 1, 1}, {2, 1, 0, 3, 2, 1}}), "boxes.obj");
+  const vislin::TOptions o =
       Options({"boxes.obj", "--view-dir", "-0.5,1,-0.7", "--up", "0,0,1", "--stats", "--hidden"});
-  const vd::TView view = vd::MakeView(o, scene);
-  const vd::TRenderResult r = vd::Render(scene, view, o, false);
+  const vislin::TView view = vislin::MakeView(o.draw.view, scene);
+  const vislin::TDrawResult r = vislin::Draw(scene, KeepResults(o.draw));
   ASSERT_EQ(r.polygons.size(), 36u);
   auto at = [&](double x, double y, double z) { return view.Project(view.ToEngine({x, y, z})); };
   struct TSegment {
@@ -191,11 +198,13 @@ TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
       {"front top edge of A", {0, 0, 1}, {1, 0, 1}, 1, 0},
       {"front top edge of B", {1, 0, 1}, {2, 0, 1}, 1, 0},
   };
+  // Draw joins pieces that meet; cut into single segments, the drawing shows its edges one by one.
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
   for (const TSegment &s : segments) {
     const TXY p = at(s.a.x, s.a.y, s.a.z), q = at(s.b.x, s.b.y, s.b.z);
     const double len = std::hypot(q.x - p.x, q.y - p.y);
-    EXPECT_NEAR(LengthAlong(r.drawing.visible, p, q), s.visible * len, 1e-9 * len) << s.name;
-    EXPECT_NEAR(LengthAlong(r.drawing.hidden, p, q), s.hidden * len, 1e-9 * len) << s.name;
+    EXPECT_NEAR(LengthAlong(cut.visible, p, q), s.visible * len, 1e-9 * len) << s.name;
+    EXPECT_NEAR(LengthAlong(cut.hidden, p, q), s.hidden * len, 1e-9 * len) << s.name;
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using TLines = std::vector<std::pair<std::string, int32_t>>;
 
-TLines Read(vd::TLineSource &source) {
+TLines Read(vislin::TLineSource &source) {
   TLines lines;
   std::string_view line;
   while (source.Next(line)) lines.emplace_back(std::string(line), source.LineNumber());
@@ -24,11 +24,11 @@ TLines Read(vd::TLineSource &source) {
 }
 
 // The lines of the text read from a file in blocks of blockSize bytes.
-TLines ReadFromFile(const std::string &text, vd::TLineEnds ends, size_t blockSize) {
+TLines ReadFromFile(const std::string &text, vislin::TLineEnds ends, size_t blockSize) {
   std::string copy = text;
   FILE *file = fmemopen(copy.data(), copy.size(), "rb");
   if (!file) throw std::runtime_error("fmemopen failed");
-  vd::TLineSource source(file, "text", ends, blockSize);
+  vislin::TLineSource source(file, "text", ends, blockSize);
   TLines lines = Read(source);
   std::fclose(file);
   return lines;
@@ -51,14 +51,14 @@ const std::vector<std::string> kTexts = {
 TEST(LineSource, AFileGivesTheLinesOfItsTextWhateverTheBlockSize) {
   for (const std::string &text : kTexts) {
     SCOPED_TRACE(text);
-    for (vd::TLineEnds ends : {vd::TLineEnds::kLf, vd::TLineEnds::kAny}) {
-      vd::TLineSource memory(text, ends);
+    for (vislin::TLineEnds ends : {vislin::TLineEnds::kLf, vislin::TLineEnds::kAny}) {
+      vislin::TLineSource memory(text, ends);
       const TLines expected = Read(memory);
       for (size_t block = 1; block <= 9; ++block)
         EXPECT_EQ(ReadFromFile(text, ends, block), expected) << block;
       EXPECT_EQ(ReadFromFile(text, ends, size_t{1} << 20), expected);
     }
-    vd::TLineSource any(text, vd::TLineEnds::kAny);
+    vislin::TLineSource any(text, vislin::TLineEnds::kAny);
     TLines split;
     int32_t number = 0;
     for (const std::string &line : SplitTextLines(text)) split.emplace_back(line, ++number);
@@ -67,7 +67,7 @@ TEST(LineSource, AFileGivesTheLinesOfItsTextWhateverTheBlockSize) {
 }
 
 TEST(LineSource, LfEndsKeepALoneCrInTheLine) {
-  vd::TLineSource lines("a\rb\r\nc\r", vd::TLineEnds::kLf);
+  vislin::TLineSource lines("a\rb\r\nc\r", vislin::TLineEnds::kLf);
   EXPECT_EQ(Read(lines), (TLines{{"a\rb", 1}, {"c", 2}}));
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "LinesReader.h"
-#include "Scene.h"
 #include "draw/tool_run.h"
+#include "vislin/drawing/Scene.h"
 
 namespace {
 
@@ -32,15 +32,15 @@ class LinesReader : public ::testing::TestWithParam<TLinesCase> {};
 TEST_P(LinesReader, ReadsPolylinesOrNamesTheFaultyLine) {
   const TLinesCase &c = GetParam();
   if (c.error.empty()) {
-    const vd::TUserLines lines = vd::ReadLines(c.text, "l.txt");
+    const vislin::TUserLines lines = vislin::ReadLines(c.text, "l.txt");
     ASSERT_EQ(lines.size(), c.counts.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), c.counts[i]) << "polyline " << i;
     return;
   }
   try {
-    vd::ReadLines(c.text, "l.txt");
+    vislin::ReadLines(c.text, "l.txt");
     ADD_FAILURE() << "no error";
-  } catch (const vd::TReadError &e) {
+  } catch (const vislin::TReadError &e) {
     EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
   }
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "FaceSplit.h"
-#include "Scene.h"
 #include "draw/scene_copy.h"
 #include "geometry/VectorMath.h"
+#include "vislin/drawing/Scene.h"
 
 namespace mesh_checks {
 
@@ -23,11 +23,11 @@ using vislin::vec::Dot;
 inline void ExpectTiling(const std::vector<TXyz> &points,
                          const std::vector<std::array<int32_t, 3>> &triangles) {
   ASSERT_EQ(triangles.size(), points.size() - 2);
-  const TXyz n = vd::NewellNormal(points);
+  const TXyz n = vislin::NewellNormal(points);
   const double twiceArea = std::sqrt(Dot(n, n));
   double sum = 0;
   for (const auto &t : triangles) {
-    const double area = Dot(vd::NewellNormal({points[t[0]], points[t[1]], points[t[2]]}), n) / twiceArea;
+    const double area = Dot(vislin::NewellNormal({points[t[0]], points[t[1]], points[t[2]]}), n) / twiceArea;
     EXPECT_GT(area, 0) << "triangle " << t[0] << " " << t[1] << " " << t[2] << " is turned over";
     sum += area;
   }

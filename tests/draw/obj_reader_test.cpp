@@ -13,8 +13,8 @@
 namespace {
 
 using scene_copy::TPolygonCopy;
-using vd::TReadError;
-using vd::TScene;
+using vislin::TReadError;
+using vislin::TScene;
 
 const char *const kCubeVertices =
     "v 0 0 0\n"
@@ -40,7 +40,7 @@ TEST(ReadObj, CubeOfQuadsSharesVerticesAndFacesOutwards) {
                            "f 2 3 7 6\n"
                            "f 3 4 8 7\n"
                            "f 4 1 5 8\n";
-  const TScene scene = vd::ReadObj(text, "cube.obj");
+  const TScene scene = vislin::ReadObj(text, "cube.obj");
   EXPECT_TRUE(scene.meshFormat);
   EXPECT_TRUE(scene.counterClockwiseFront);
   EXPECT_EQ(scene.facesRead, 6);
@@ -59,7 +59,7 @@ TEST(ReadObj, CubeOfQuadsSharesVerticesAndFacesOutwards) {
     ASSERT_EQ(p.points.size(), 4u);
     for (size_t k = 0; k < 4; ++k) EXPECT_EQ(p.points[k].y, scene.vertices[p.vertexIds[k]].y);
     // Points in file order: counter-clockwise seen from outside the cube.
-    const TXyz n = vd::NewellNormal(p.points);
+    const TXyz n = vislin::NewellNormal(p.points);
     const TXyz away{p.points[0].x - 0.5, p.points[0].y - 0.5, p.points[0].z - 0.5};
     EXPECT_GT(mesh_checks::Dot(n, away), 0) << "face " << i + 1;
   }
@@ -73,7 +73,7 @@ TEST(ReadObj, CubeOfTrianglesSharesVertices) {
                            "f 2 3 7\nf 2 7 6\n"
                            "f 3 4 8\nf 3 8 7\n"
                            "f 4 1 5\nf 4 5 8\n";
-  const TScene scene = vd::ReadObj(text, "cube.obj");
+  const TScene scene = vislin::ReadObj(text, "cube.obj");
   EXPECT_EQ(scene.facesRead, 12);
   ASSERT_EQ(scene.PolygonCount(), 12u);
   EXPECT_EQ(scene.vertices.size(), 8u);
@@ -96,7 +96,7 @@ TEST(ReadObj, AcceptsEveryFormOfVertexReference) {
   };
   for (const std::string &face : faces) {
     SCOPED_TRACE(face);
-    const TScene scene = vd::ReadObj(vertices + face + "\n", "forms.obj");
+    const TScene scene = vislin::ReadObj(vertices + face + "\n", "forms.obj");
     ASSERT_EQ(scene.PolygonCount(), 1u);
     EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).vertexIds, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(scene_copy::Copy(scene.Polygon(0)).line, 6);
@@ -104,7 +104,7 @@ TEST(ReadObj, AcceptsEveryFormOfVertexReference) {
 }
 
 TEST(ReadObj, NegativeIndicesCountBackFromTheLastVertexReadSoFar) {
-  const TScene scene = vd::ReadObj(
+  const TScene scene = vislin::ReadObj(
       "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
       "f -3 -2 -1\n"
       "v 0 0 1\n"
@@ -132,7 +132,7 @@ TEST(ReadObj, JoinsContinuedLinesAndIgnoresOtherStatements) {
       "f 1/1/1 \\\r\n"  // 19
       "2/1/1 \\\r\n"
       "4/1/1 3/1/1\r\n";
-  const TScene scene = vd::ReadObj(text, "mixed.obj");
+  const TScene scene = vislin::ReadObj(text, "mixed.obj");
   ASSERT_EQ(scene.vertices.size(), 4u);
   EXPECT_EQ(scene.vertices[0].z, 2.5);
   EXPECT_EQ(scene.vertices[1].x, 1);
@@ -177,7 +177,7 @@ TEST(ReadObj, ReportsErrorsWithLineAndFace) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      vd::ReadObj(c.text, "bad.obj");
+      vislin::ReadObj(c.text, "bad.obj");
       ADD_FAILURE() << "no error";
     } catch (const TReadError &e) {
       EXPECT_EQ(e.file(), "bad.obj");
@@ -218,7 +218,7 @@ TEST(ReadObj, SplitsOnlyFacesThatAreNotPlanar) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = "# leading comment\n" + c.text;
-    const TScene scene = vd::ReadObj(text, "split.obj");
+    const TScene scene = vislin::ReadObj(text, "split.obj");
     EXPECT_EQ(scene.facesRead, 1);
     ASSERT_EQ(scene.PolygonCount(), c.pieces);
     const auto faceLine = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));

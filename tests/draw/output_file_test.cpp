@@ -20,12 +20,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vd::FormatForPath;
-using vd::TDrawing;
-using vd::TOutputFormat;
-using vd::TStyle;
-using vd::WriteDrawing;
-using vd::WriteTextFile;
+using vislin::FormatForPath;
+using vislin::TDrawing;
+using vislin::TOutputFormat;
+using vislin::TStyle;
+using vislin::WriteDrawing;
+using vislin::WriteTextFile;
 
 struct TFormatCase {
   std::string name;
@@ -128,7 +128,7 @@ class WriteFormats : public OutputDir, public testing::WithParamInterface<TWrite
 
 TEST_P(WriteFormats, GiveANewFileWithTheUsualPermissions) {
   const TWriteCase &c = GetParam();
-  if (c.format != TOutputFormat::kSvg && !vd::kHaveCairo) GTEST_SKIP() << "built without cairo";
+  if (c.format != TOutputFormat::kSvg && !vislin::kHaveCairo) GTEST_SKIP() << "built without cairo";
   const mode_t previousMask = umask(027);
   const std::string path = Path("drawing.out");
   TStyle style;
@@ -139,9 +139,9 @@ TEST_P(WriteFormats, GiveANewFileWithTheUsualPermissions) {
   const std::string content = ReadFile(path);
   EXPECT_EQ(content.compare(0, c.magic.size(), c.magic), 0) << content.substr(0, 16);
   if (c.format == TOutputFormat::kSvg) {
-    EXPECT_EQ(content, vd::RenderSvg(Square(), style));
+    EXPECT_EQ(content, vislin::RenderSvg(Square(), style));
   } else if (c.format == TOutputFormat::kPng) {
-    EXPECT_EQ(content, vd::RenderPng(Square(), style));
+    EXPECT_EQ(content, vislin::RenderPng(Square(), style));
   }
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -158,7 +158,7 @@ TEST_F(OutputDir, ReplacesAnExistingFileKeepingItsPermissions) {
   const std::string path = Path("plot.svg");
   MakeFile(path, "old drawing", fs::perms::owner_read | fs::perms::owner_write);
   WriteDrawing(Square(), TStyle(), TOutputFormat::kSvg, path, {});
-  EXPECT_EQ(ReadFile(path), vd::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(ReadFile(path), vislin::RenderSvg(Square(), TStyle()));
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Listing(), std::vector<std::string>{"plot.svg"});
 }
@@ -168,7 +168,7 @@ TEST_F(OutputDir, ReplacesAnExistingFileKeepingItsPermissions) {
 // the file is written.
 TEST_F(OutputDir, CancelledWriteLeavesTheDirectoryAsItWas) {
   // PNG where it is built, since it takes longest; SVG otherwise.
-  const TOutputFormat format = vd::kHaveCairo ? TOutputFormat::kPng : TOutputFormat::kSvg;
+  const TOutputFormat format = vislin::kHaveCairo ? TOutputFormat::kPng : TOutputFormat::kSvg;
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "existing file" : "no file");
     const std::string path = Path(existing ? "old.out" : "new.out");
@@ -186,7 +186,7 @@ TEST_F(OutputDir, CancelledWriteLeavesTheDirectoryAsItWas) {
       ++cancelPoints;
     }
     EXPECT_GE(cancelPoints, 3);  // before rendering, before writing, before the rename
-    EXPECT_EQ(ReadFile(path).substr(0, 4), vd::kHaveCairo ? "\x89PNG" : "<?xm");
+    EXPECT_EQ(ReadFile(path).substr(0, 4), vislin::kHaveCairo ? "\x89PNG" : "<?xm");
   }
 }
 
@@ -255,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OutputDir, RenderingFailureNamesThePathAndWritesNothing) {
   TStyle style;
   style.visibleColor = "black";
-  const std::string path = Path(vd::kHaveCairo ? "plot.pdf" : "plot.svg");
+  const std::string path = Path(vislin::kHaveCairo ? "plot.pdf" : "plot.svg");
   try {
-    WriteDrawing(Square(), style, vd::kHaveCairo ? TOutputFormat::kPdf : TOutputFormat::kSvg, path, {});
+    WriteDrawing(Square(), style, vislin::kHaveCairo ? TOutputFormat::kPdf : TOutputFormat::kSvg, path, {});
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
     EXPECT_EQ(std::string(e.what()), "cannot write '" + path + "': invalid color 'black': use #rrggbb");
@@ -268,7 +268,7 @@ TEST_F(OutputDir, RenderingFailureNamesThePathAndWritesNothing) {
 TEST(WriteDrawing, DashWritesSvgToStandardOutput) {
   testing::internal::CaptureStdout();
   WriteDrawing(Square(), TStyle(), FormatForPath("-"), "-", {});
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), vd::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), vislin::RenderSvg(Square(), TStyle()));
 }
 
 // Several outputs of one run go in place together or not at all. A failure while adding leaves no
@@ -280,14 +280,14 @@ TEST_F(OutputDir, OutputSetPutsAllOutputsInPlaceOrNone) {
   MakeFile(masks, "old masks", fs::perms(0600));
   const std::vector<std::string> before = Listing();
   {
-    vd::TOutputSet set;
+    vislin::TOutputSet set;
     set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
     EXPECT_THROW(set.AddText(Path("no/such/masks.txt"), "new masks"), std::runtime_error);
   }
   EXPECT_EQ(Listing(), before);
   EXPECT_EQ(ReadFile(drawing), "old drawing");
   {
-    vd::TOutputSet set;
+    vislin::TOutputSet set;
     set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
     set.AddText(fresh, "new file");
     set.AddText(masks, "new masks");
@@ -309,14 +309,14 @@ TEST_F(OutputDir, OutputSetPutsAllOutputsInPlaceOrNone) {
   fs::remove_all(masks);
   MakeFile(masks, "old masks", fs::perms(0600));
   {
-    vd::TOutputSet set;
+    vislin::TOutputSet set;
     set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
     set.AddText(masks, "new masks");
     EXPECT_FALSE(set.Commit([] { return true; }));  // cancelled: nothing changes
     EXPECT_EQ(ReadFile(masks), "old masks");
     EXPECT_TRUE(set.Commit({}));
   }
-  EXPECT_EQ(ReadFile(drawing), vd::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(ReadFile(drawing), vislin::RenderSvg(Square(), TStyle()));
   EXPECT_EQ(ReadFile(masks), "new masks");
   EXPECT_EQ(fs::status(masks).permissions(), fs::perms(0600));
   EXPECT_EQ(Listing(), before);

@@ -14,9 +14,9 @@
 
 namespace {
 
-using vd::JoinPolylines;
-using vd::TPolyline;
-using vd::TPolylines;
+using vislin::JoinPolylines;
+using vislin::TPolyline;
+using vislin::TPolylines;
 using TPoints = std::vector<TXY>;
 
 struct TJoinCase {
@@ -178,11 +178,11 @@ TEST(JoinPolylines, JoinsAMillionPiecesQuickly) {
 // Each segment is drawn once: the same segment again (either way round, or with ends moved by less
 // than the tolerance) is dropped, and so is a hidden segment that a visible one draws.
 TEST(WithoutDuplicateSegments, DrawsEachSegmentOnce) {
-  vd::TDrawing drawing;
+  vislin::TDrawing drawing;
   drawing.visible =
       Lines({{{0, 0}, {1, 0}, {1, 1}}, {{1, 0}, {0, 0}}, {{0, 1e-7}, {1, -1e-7}}, {{1, 1}, {2, 1}}});
   drawing.hidden = Lines({{{1, 1}, {1, 0}}, {{2, 2}, {3, 3}}, {{3, 3}, {2, 2}}, {{0, 0}, {1, 0.01}}});
-  const vd::TDrawing out = vd::WithoutDuplicateSegments(drawing, 1e-6);
+  const vislin::TDrawing out = vislin::WithoutDuplicateSegments(drawing, 1e-6);
   EXPECT_EQ(Describe(out.visible), Describe(Lines({{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{1, 1}, {2, 1}}})));
   EXPECT_EQ(Describe(out.hidden), Describe(Lines({{{2, 2}, {3, 3}}, {{0, 0}, {1, 0.01}}})));
 }
@@ -194,7 +194,7 @@ TEST(SegmentSet, InsertAllAddsWhatInsertAdds) {
   std::uniform_int_distribution<int> coordinate(0, 6);
   std::vector<TXY> ends;
   for (int i = 0; i < 20000; ++i) ends.push_back({coordinate(random) * 0.5, coordinate(random) * 0.25});
-  vd::TSegmentSet one(1e-6), many(1e-6);
+  vislin::TSegmentSet one(1e-6), many(1e-6);
   std::vector<char> expected;
   for (size_t i = 0; i + 1 < ends.size(); i += 2) expected.push_back(one.Insert(ends[i], ends[i + 1]));
   std::vector<char> actual;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Scene.h"
+#include "vislin/drawing/Scene.h"
 
 namespace scene_copy {
 
@@ -17,7 +17,7 @@ struct TPolygonCopy {
   int32_t face = 0;
 };
 
-inline TPolygonCopy Copy(const vd::TScenePolygon &p) {
+inline TPolygonCopy Copy(const vislin::TScenePolygon &p) {
   TPolygonCopy c;
   c.hole = p.hole;
   for (size_t k = 0; k < p.size(); ++k) {
@@ -30,7 +30,7 @@ inline TPolygonCopy Copy(const vd::TScenePolygon &p) {
   return c;
 }
 
-inline std::vector<TPolygonCopy> Polygons(const vd::TScene &scene) {
+inline std::vector<TPolygonCopy> Polygons(const vislin::TScene &scene) {
   std::vector<TPolygonCopy> polygons;
   for (size_t i = 0; i < scene.PolygonCount(); ++i) polygons.push_back(Copy(scene.Polygon(i)));
   return polygons;

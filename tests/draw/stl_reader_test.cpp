@@ -16,8 +16,8 @@
 namespace {
 
 using scene_copy::TPolygonCopy;
-using vd::TReadError;
-using vd::TScene;
+using vislin::TReadError;
+using vislin::TScene;
 using TFacet = std::array<TXyz, 3>;
 
 // A tetrahedron with its facets counter-clockwise seen from outside. All coordinates are exact in
@@ -85,10 +85,10 @@ void ExpectSameMesh(const TScene &a, const TScene &b) {
 }
 
 TEST(ReadStl, AsciiAndBinaryTetrahedraGiveTheSameScene) {
-  const TScene ascii = vd::ReadStl(AsciiStl(kTetrahedron), "t.stl");
-  const TScene binary = vd::ReadStl(BinaryStl(kTetrahedron), "t.stl");
+  const TScene ascii = vislin::ReadStl(AsciiStl(kTetrahedron), "t.stl");
+  const TScene binary = vislin::ReadStl(BinaryStl(kTetrahedron), "t.stl");
   // A binary header may start with "solid": the size decides.
-  const TScene binarySolid = vd::ReadStl(BinaryStl(kTetrahedron, "solid tetrahedron"), "t.stl");
+  const TScene binarySolid = vislin::ReadStl(BinaryStl(kTetrahedron, "solid tetrahedron"), "t.stl");
   for (const TScene *scene : {&ascii, &binary, &binarySolid}) {
     EXPECT_TRUE(scene->meshFormat);
     EXPECT_TRUE(scene->counterClockwiseFront);
@@ -136,7 +136,7 @@ TEST(ReadStl, AsciiLayoutVariantsAndSignedZero) {
       "endloop\n"
       "endfacet\n"
       "endsolid second";
-  const TScene scene = vd::ReadStl(text, "v.stl");
+  const TScene scene = vislin::ReadStl(text, "v.stl");
   EXPECT_EQ(scene.facesRead, 2);
   EXPECT_EQ(scene.vertices.size(), 4u);
   ASSERT_EQ(scene.PolygonCount(), 2u);
@@ -157,10 +157,10 @@ TEST(ReadStl, LargeGridMergesCorners) {
       facets.push_back({a, c, d});
     }
   }
-  const TScene binary = vd::ReadStl(BinaryStl(facets), "grid.stl");
+  const TScene binary = vislin::ReadStl(BinaryStl(facets), "grid.stl");
   EXPECT_EQ(binary.vertices.size(), static_cast<size_t>((kN + 1) * (kN + 1)));
   EXPECT_EQ(binary.PolygonCount(), facets.size());
-  ExpectSameMesh(binary, vd::ReadStl(AsciiStl(facets), "grid.stl"));
+  ExpectSameMesh(binary, vislin::ReadStl(AsciiStl(facets), "grid.stl"));
 }
 
 struct TErrorCase {
@@ -173,7 +173,7 @@ void ExpectErrors(const std::vector<TErrorCase> &cases) {
   for (const TErrorCase &c : cases) {
     SCOPED_TRACE(c.data.substr(0, 200));
     try {
-      vd::ReadStl(c.data, "bad.stl");
+      vislin::ReadStl(c.data, "bad.stl");
       ADD_FAILURE() << "no error";
     } catch (const TReadError &e) {
       EXPECT_EQ(e.line(), c.line);
@@ -255,7 +255,7 @@ TEST(ReadStl, DegenerateFacetsAreDroppedAsTheyCome) {
   for (const bool binary : {true, false}) {
     SCOPED_TRACE(binary ? "binary" : "ascii");
     const TScene scene =
-        binary ? vd::ReadStl(BinaryStl(facets), "d.stl") : vd::ReadStl(AsciiStl(facets), "d.stl");
+        binary ? vislin::ReadStl(BinaryStl(facets), "d.stl") : vislin::ReadStl(AsciiStl(facets), "d.stl");
     EXPECT_EQ(scene.facesRead, static_cast<int32_t>(facets.size()));
     EXPECT_EQ(scene.facesDropped, 6);
     std::vector<int32_t> faces;
@@ -296,9 +296,9 @@ TEST(ReadStl, FilesAreReadLikeTheirData) {
     std::fwrite(c.data.data(), 1, c.data.size(), file);
     std::fseek(file, static_cast<long>(before.size()), SEEK_SET);
     const TScene fromFile =
-        vd::ReadStlFile(file, c.knownSize ? static_cast<int64_t>(c.data.size()) : -1, "f.stl");
+        vislin::ReadStlFile(file, c.knownSize ? static_cast<int64_t>(c.data.size()) : -1, "f.stl");
     std::fclose(file);
-    const TScene fromData = vd::ReadStl(c.data, "f.stl");
+    const TScene fromData = vislin::ReadStl(c.data, "f.stl");
     ExpectSameMesh(fromFile, fromData);
     EXPECT_EQ(fromFile.facesDropped, fromData.facesDropped);
   }
@@ -311,7 +311,7 @@ TEST(ReadStl, FileEndingBeforeItsSizeIsAnError) {
   std::fwrite(data.data(), 1, data.size() - 60, file);  // the last facet and a bit are missing
   std::rewind(file);
   try {
-    vd::ReadStlFile(file, static_cast<int64_t>(data.size()), "cut.stl");
+    vislin::ReadStlFile(file, static_cast<int64_t>(data.size()), "cut.stl");
     ADD_FAILURE() << "no error";
   } catch (const TReadError &e) {
     EXPECT_EQ(std::string(e.what()), "cut.stl: cannot read: the file ended early (did it shrink?)");

@@ -18,10 +18,10 @@
 
 namespace {
 
-using vd::RenderSvg;
-using vd::TDrawing;
-using vd::TPolyline;
-using vd::TStyle;
+using vislin::RenderSvg;
+using vislin::TDrawing;
+using vislin::TPolyline;
+using vislin::TStyle;
 
 // An element of a parsed XML document.
 struct TElement {
@@ -287,7 +287,7 @@ TEST(SvgNumbers, HaveAtMostFourDecimalsWithoutTrailingZeros) {
   const std::vector<std::pair<double, std::string>> cases = {
       {0, "0"},         {3, "3"},        {2.5, "2.5"}, {-1.25, "-1.25"},           {1.23456, "1.2346"},
       {1e-4, "0.0001"}, {-0.00001, "0"}, {100, "100"}, {123456.789, "123456.789"}, {kNan, "0"}};
-  for (const auto &[value, text] : cases) EXPECT_EQ(vd::FormatNumber(value), text) << value;
+  for (const auto &[value, text] : cases) EXPECT_EQ(vislin::FormatNumber(value), text) << value;
 }
 
 // The digits written are those of the value rounded correctly to four decimals, as std::to_chars
@@ -316,7 +316,7 @@ TEST(SvgNumbers, AreTheCorrectlyRoundedDigits) {
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> unit(-1, 1);
   for (int i = 0; i < 200000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 16 - 6));
-  for (const double v : values) ASSERT_EQ(vd::FormatNumber(v), reference(v)) << std::hexfloat << v;
+  for (const double v : values) ASSERT_EQ(vislin::FormatNumber(v), reference(v)) << std::hexfloat << v;
 }
 
 // A locale with a decimal comma must not leak into the document.

@@ -79,7 +79,7 @@ TEST(ToolOptions, ValuesWhoseArithmeticWouldOverflowAreRefused) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const TRun r = RunTool(args, dir);
-    EXPECT_EQ(r.status, vd::kExitUsage) << r.err;
+    EXPECT_EQ(r.status, vislin::kExitUsage) << r.err;
     EXPECT_EQ(r.err.rfind("vislin-draw: " + c.option, 0), 0u) << r.err;
     EXPECT_FALSE(Exists(out));
   }
@@ -99,7 +99,7 @@ TEST(ToolOptions, ValuesAtTheEndsOfTheRangesAreAccepted) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.output);
-    if (c.magic != "<?xml" && !vd::kHaveCairo) continue;  // PNG and PDF need cairo
+    if (c.magic != "<?xml" && !vislin::kHaveCairo) continue;  // PNG and PDF need cairo
     std::vector<std::string> args = {kDemo, "-o", dir.File(c.output)};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const TRun r = RunTool(args, dir);
@@ -127,7 +127,7 @@ TEST(ToolOutputs, AnOutputThatCannotBeWrittenLeavesTheOthersUntouched) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.name);
     const TRun r = RunTool({kDemo, "-o", c.output, "--masks", c.masks}, dir);
-    EXPECT_EQ(r.status, vd::kExitFailed);
+    EXPECT_EQ(r.status, vislin::kExitFailed);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(drawing));
     EXPECT_EQ(ReadFile(old), "old drawing");
@@ -269,8 +269,8 @@ TEST(ToolLargeStl, DegenerateFacetsCostNoMemory) {
   WriteBinaryStl(small, 1, DegenerateCorners);
   const TChildRun base = RunMeasured({small, "--stats"}, dir);
   const TChildRun run = RunMeasured({big, "--stats"}, dir);
-  EXPECT_EQ(base.status, vd::kExitFailed) << base.err;
-  EXPECT_EQ(run.status, vd::kExitFailed) << run.err;
+  EXPECT_EQ(base.status, vislin::kExitFailed) << base.err;
+  EXPECT_EQ(run.status, vislin::kExitFailed) << run.err;
   EXPECT_NE(run.err.find("none of its 400000 faces"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("polygons read        400000"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("(400000 skipped as degenerate)"), std::string::npos) << run.err;
@@ -301,7 +301,7 @@ TEST(ToolLargeStl, RunningOutOfMemoryIsReportedWithTheFile) {
   });
   const std::string out = dir.File("many.svg");
   const TChildRun r = RunMeasured({big, "-o", out}, dir, base + (64 << 20));
-  EXPECT_EQ(r.status, vd::kExitFailed) << r.err;
+  EXPECT_EQ(r.status, vislin::kExitFailed) << r.err;
   EXPECT_EQ(r.err, "vislin-draw: " + big + ": not enough memory to read 1000000 facets\n");
   EXPECT_FALSE(Exists(out));
 }

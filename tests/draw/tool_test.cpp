@@ -19,12 +19,19 @@
 #include "CairoWriter.h"
 #include "ObjReader.h"
 #include "Options.h"
+#include "PolylineJoin.h"
 #include "Progress.h"
-#include "Render.h"
-#include "View.h"
 #include "draw/tool_run.h"
+#include "vislin/drawing.h"
+#include "vislin/drawing/View.h"
 
 namespace {
+
+// The options with every polygon's result kept, for tests that look at them.
+vislin::TDrawOptions KeepResults(vislin::TDrawOptions options) {
+  options.keepResults = true;
+  return options;
+}
 
 using vdtest::CountOf;
 using vdtest::Exists;
@@ -138,7 +145,7 @@ TEST(Tool, StandardInputNeedsAFormat) {
   TempDir dir;
   std::string input = dir.Write("cube.obj", kCubeObj);
   TRun without = RunTool({"-", "-o", "-"}, dir, input);
-  EXPECT_EQ(without.status, vd::kExitUsage);
+  EXPECT_EQ(without.status, vislin::kExitUsage);
   EXPECT_NE(without.err.find("--format"), std::string::npos) << without.err;
   TRun with = RunTool({"-", "--format", "obj", "-o", "-"}, dir, input);
   ASSERT_EQ(with.status, 0) << with.err;
@@ -154,7 +161,7 @@ TEST(Tool, EveryOutputFormatIsWritten) {
   } outputs[] = {{"d.svg", "<?xml"}, {"d.png", "\x89PNG"}, {"d.pdf", "%PDF"}};
   for (const auto &o : outputs) {
     TRun r = RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File(o.name)}, dir);
-    if (o.magic != "<?xml" && !vd::kHaveCairo) {
+    if (o.magic != "<?xml" && !vislin::kHaveCairo) {
       // Built without cairo: refused with the reason, nothing written.
       EXPECT_EQ(r.status, 1) << o.name;
       EXPECT_NE(r.err.find("built without it"), std::string::npos) << r.err;
@@ -205,7 +212,7 @@ TEST(Tool, MalformedFilesAreRejectedWithTheirLine) {
     SCOPED_TRACE(c.name);
     const std::string out = dir.File("out.svg");
     TRun r = RunTool({dir.Write(c.file, c.content), "-o", out}, dir);
-    EXPECT_EQ(r.status, vd::kExitFailed);
+    EXPECT_EQ(r.status, vislin::kExitFailed);
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(out));
   }
@@ -214,7 +221,7 @@ TEST(Tool, MalformedFilesAreRejectedWithTheirLine) {
 TEST(Tool, UnreadableFileAndBadCommandLine) {
   TempDir dir;
   TRun missing = RunTool({dir.File("nothing.obj"), "-o", dir.File("x.svg")}, dir);
-  EXPECT_EQ(missing.status, vd::kExitFailed);
+  EXPECT_EQ(missing.status, vislin::kExitFailed);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
   EXPECT_FALSE(Exists(dir.File("x.svg")));
   const std::vector<std::vector<std::string>> bad = {
@@ -264,14 +271,14 @@ TEST(Tool, MasksAndStats) {
 }
 
 // Parses the demo scene in process.
-vd::TOptions Options(std::vector<std::string> args) {
+vislin::TOptions Options(std::vector<std::string> args) {
   std::vector<const char *> argv = {"vislin-draw"};
   for (const std::string &a : args) argv.push_back(a.c_str());
-  return vd::ParseOptions(static_cast<int>(argv.size()), argv.data());
+  return vislin::ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-vd::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
-  vd::TScene s;
+vislin::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
+  vislin::TScene s;
   s.meshFormat = mesh;
   for (const auto &f : faces) {
     std::vector<int32_t> ids;
@@ -292,7 +299,7 @@ vd::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {
   return s;
 }
 
-double Perimeter(const vd::TSpan<TXY> &p) {
+double Perimeter(const vislin::TSpan<TXY> &p) {
   double s = 0;
   for (size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
   return s;
@@ -300,17 +307,16 @@ double Perimeter(const vd::TSpan<TXY> &p) {
 
 TEST(Tool, PerspectiveMakesFarEdgesShorter) {
   // Two equal squares facing the viewer (looking down -z), side by side, one 4 units farther away.
-  vd::TScene scene = SceneOf({{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}},
-                              {{1, -1, -4}, {3, -1, -4}, {3, 1, -4}, {1, 1, -4}}},
-                             false);
+  vislin::TScene scene = SceneOf({{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}},
+                                  {{1, -1, -4}, {3, -1, -4}, {3, 1, -4}, {1, 1, -4}}},
+                                 false);
   double ratio[2];
   int k = 0;
   for (const char *persp : {"", "10"}) {
     std::vector<std::string> args = {"in.arr", "--view-dir", "0,0,-1", "--stats"};
     if (*persp) args.insert(args.end(), {"--perspective", persp});
-    vd::TOptions o = Options(args);
-    vd::TView view = vd::MakeView(o, scene);
-    vd::TRenderResult r = vd::Render(scene, view, o, false);
+    vislin::TOptions o = Options(args);
+    vislin::TDrawResult r = vislin::Draw(scene, KeepResults(o.draw));
     ASSERT_EQ(r.polygons.size(), 2u);
     ratio[k++] = Perimeter(r.polygons[1].points2d) / Perimeter(r.polygons[0].points2d);
   }
@@ -323,15 +329,15 @@ TEST(Tool, FeatureEdgesOfATriangulatedCubeAreItsVisibleEdges) {
   // The cube of 12 triangles seen from a corner: 9 edges visible (6 on the outline, 3 meeting at
   // the near corner), 3 hidden, and none of the 6 face diagonals drawn.
   TempDir dir;
-  vd::TOptions o = Options({dir.Write("cube.obj", kCubeObj), "--stats", "--hidden"});
+  vislin::TOptions o = Options({dir.Write("cube.obj", kCubeObj), "--stats", "--hidden"});
   std::vector<std::vector<TXyz>> faces;
   const TXyz v[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   const int f[12][3] = {{1, 4, 3}, {1, 3, 2}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
                         {2, 3, 7}, {2, 7, 6}, {3, 4, 8}, {3, 8, 7}, {4, 1, 5}, {4, 5, 8}};
   for (const auto &t : f) faces.push_back({v[t[0] - 1], v[t[1] - 1], v[t[2] - 1]});
-  vd::TScene scene = SceneOf(faces, true);
-  vd::TView view = vd::MakeView(o, scene);
-  vd::TRenderResult r = vd::Render(scene, view, o, false);
+  vislin::TScene scene = SceneOf(faces, true);
+  vislin::TView view = vislin::MakeView(o.draw.view, scene);
+  vislin::TDrawResult r = vislin::Draw(scene, KeepResults(o.draw));
   // Each drawn piece must be a whole cube edge: both ends at projected corners one axis step apart.
   auto corner = [&](const TXY &p) {
     for (int i = 0; i < 8; ++i) {
@@ -340,36 +346,38 @@ TEST(Tool, FeatureEdgesOfATriangulatedCubeAreItsVisibleEdges) {
     }
     return -1;
   };
-  auto isCubeEdge = [&](const vd::TPolyline &l) {
+  auto isCubeEdge = [&](const vislin::TPolyline &l) {
     int a = corner(l.points.front()), b = corner(l.points.back());
     if (a < 0 || b < 0) return false;
     int differing = (v[a].x != v[b].x) + (v[a].y != v[b].y) + (v[a].z != v[b].z);
     return differing == 1;
   };
-  EXPECT_EQ(r.drawing.visible.size(), 9u);
-  EXPECT_EQ(r.drawing.hidden.size(), 3u);
-  for (const vd::TPolyline &l : r.drawing.visible) EXPECT_TRUE(isCubeEdge(l));
-  for (const vd::TPolyline &l : r.drawing.hidden) EXPECT_TRUE(isCubeEdge(l));
+  // Draw joins pieces that meet; cut into single segments, the drawing shows its edges one by one.
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
+  EXPECT_EQ(cut.visible.size(), 9u);
+  EXPECT_EQ(cut.hidden.size(), 3u);
+  for (const vislin::TPolyline &l : cut.visible) EXPECT_TRUE(isCubeEdge(l));
+  for (const vislin::TPolyline &l : cut.hidden) EXPECT_TRUE(isCubeEdge(l));
 }
 
 TEST(Tool, DemoSceneVisibleLength) {
   // The demonstration scene in its start view: the visible length of all polygon outlines (in
   // model units) that an independent sampling of the scene gives, within the sampling's accuracy.
-  vd::TOptions o = Options({kExamples + "demo.arr", "--stats"});
+  vislin::TOptions o = Options({kExamples + "demo.arr", "--stats"});
   TempDir dir;
   std::ifstream in(kExamples + "demo.arr");
   std::stringstream text;
   text << in.rdbuf();
-  vd::TScene scene = vd::ReadArr(text.str(), "demo.arr");
-  vd::TView view = vd::MakeView(o, scene);
-  vd::TRenderResult r = vd::Render(scene, view, o, false);
+  vislin::TScene scene = vislin::ReadArr(text.str(), "demo.arr");
+  vislin::TView view = vislin::MakeView(o.draw.view, scene);
+  vislin::TDrawResult r = vislin::Draw(scene, KeepResults(o.draw));
   ASSERT_EQ(r.polygons.size(), 18u);
   EXPECT_EQ(r.frontFaces, 8);
   double visible = 0;
   for (size_t i = 0; i < r.polygons.size(); ++i) {
-    const vd::TPolygonResult p = r.polygons[i];
+    const vislin::TPolygonResult p = r.polygons[i];
     for (int32_t k = 0; k + 1 < static_cast<int32_t>(p.points2d.size()); ++k) {
-      vd::ForEachEdgePiece(p.mask, k, [&](double from, double to, bool isVisible) {
+      vislin::ForEachEdgePiece(p.mask, k, [&](double from, double to, bool isVisible) {
         const TXY &a = p.points2d[static_cast<size_t>(k)], &b = p.points2d[static_cast<size_t>(k) + 1];
         if (isVisible) visible += (to - from) * std::hypot(b.x - a.x, b.y - a.y);
       });
@@ -388,21 +396,21 @@ TEST(Tool, DemoSceneVisibleLength) {
 
 TEST(Tool, ThreadsGoToTheEngineAndShowInTheStats) {
   // One per processor core unless given; whole numbers from 1 to 256, as the engine takes them.
-  EXPECT_GE(vd::DefaultThreads(), 1);
-  EXPECT_LE(vd::DefaultThreads(), vd::kMaxThreads);
-  EXPECT_EQ(Options({"in.arr", "--stats"}).threads, vd::DefaultThreads());
+  EXPECT_GE(vislin::DefaultThreads(), 1);
+  EXPECT_LE(vislin::DefaultThreads(), vislin::kMaxThreads);
+  EXPECT_EQ(Options({"in.arr", "--stats"}).draw.threads, vislin::DefaultThreads());
   const std::vector<std::pair<std::vector<std::string>, int32_t>> given = {
       {{"--threads", "1"}, 1}, {{"--threads", "256"}, 256}, {{"--threads=3"}, 3}, {{"--threads", "+4"}, 4}};
   for (const auto &[args, threads] : given) {
     std::vector<std::string> all = {"in.arr", "--stats"};
     all.insert(all.end(), args.begin(), args.end());
-    EXPECT_EQ(Options(all).threads, threads) << args[0];
+    EXPECT_EQ(Options(all).draw.threads, threads) << args[0];
   }
   for (const char *bad : {"0", "257", "-1", "", "x", "1.5", "2x", "99999999999999999999"}) {
     try {
       Options({"in.arr", "--stats", "--threads", bad});
       ADD_FAILURE() << "accepted '" << bad << "'";
-    } catch (const vd::TUsageError &e) {
+    } catch (const vislin::TUsageError &e) {
       EXPECT_EQ(std::string(e.what()),
                 "--threads: expected a whole number from 1 to 256, not '" + std::string(bad) + "'");
     }
@@ -412,13 +420,13 @@ TEST(Tool, ThreadsGoToTheEngineAndShowInTheStats) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("\nthreads              3\n"), std::string::npos) << r.err;
   const TRun refused = RunTool({kExamples + "demo.arr", "--threads", "0", "-o", dir.File("x.svg")}, dir);
-  EXPECT_EQ(refused.status, vd::kExitUsage);
+  EXPECT_EQ(refused.status, vislin::kExitUsage);
   EXPECT_EQ(refused.err, "vislin-draw: --threads: expected a whole number from 1 to 256, not '0'\n");
   EXPECT_FALSE(Exists(dir.File("x.svg")));
   const TRun help = RunTool({"--help"}, dir);
   EXPECT_NE(help.out.find("--threads N"), std::string::npos);
   EXPECT_NE(help.out.find("default: one per processor core,\n                            " +
-                          std::to_string(vd::DefaultThreads()) + " here"),
+                          std::to_string(vislin::DefaultThreads()) + " here"),
             std::string::npos)
       << help.out;
 }
@@ -432,10 +440,9 @@ TEST(Tool, HiddenStrokesAreMadeOnlyWhenDrawn) {
     SCOPED_TRACE(hidden ? "--hidden" : "without --hidden");
     std::vector<std::string> args = {cube, "--stats", "--edges", "all"};
     if (hidden) args.push_back("--hidden");
-    const vd::TOptions o = Options(args);
-    const vd::TScene scene = vd::ReadObj(ReadFile(cube), "cube.obj");
-    const vd::TView view = vd::MakeView(o, scene);
-    const vd::TRenderResult r = vd::Render(scene, view, o, false, {}, false);
+    const vislin::TOptions o = Options(args);
+    const vislin::TScene scene = vislin::ReadObj(ReadFile(cube), "cube.obj");
+    const vislin::TDrawResult r = vislin::Draw(scene, o.draw);
     EXPECT_EQ(r.polygonsAccepted, 12);
     EXPECT_TRUE(r.polygons.empty());  // not kept unless asked for
     EXPECT_EQ(r.drawing.hidden.empty(), !hidden);
@@ -452,13 +459,13 @@ TEST(Tool, BreakStopsTheComputationAndNothingIsWritten) {
   const std::string out = dir.File("out.svg");
   const std::string arg0 = "vislin-draw", in = kExamples + "demo.arr", o = "-o";
   const char *argv[] = {arg0.c_str(), in.c_str(), o.c_str(), out.c_str(), "--no-progress"};
-  vd::RequestInterrupt();
-  int status = vd::RunApp(5, argv);
-  vd::ClearInterrupt();
-  EXPECT_EQ(status, vd::kExitInterrupted);
+  vislin::RequestInterrupt();
+  int status = vislin::RunApp(5, argv);
+  vislin::ClearInterrupt();
+  EXPECT_EQ(status, vislin::kExitInterrupted);
   EXPECT_FALSE(Exists(out));
   // Without the request the same run writes the drawing.
-  EXPECT_EQ(vd::RunApp(5, argv), vd::kExitOk);
+  EXPECT_EQ(vislin::RunApp(5, argv), vislin::kExitOk);
   EXPECT_TRUE(Exists(out));
 }
 

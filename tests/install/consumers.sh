@@ -98,4 +98,32 @@ grep -q "find_package(vislin" "$work/cxx/CMakeLists.txt" || fail "no CMake lines
 cmake -S "$work/cxx" -B "$work/cxx/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || fail "find_package(vislin) failed"
 cmake --build "$work/cxx/build" >/dev/null || fail "the C++ consumer did not build"
 "$work/cxx/build/app" || fail "the C++ consumer did not run"
-echo "installed, and built against from outside: C through pkg-config, C++ through find_package"
+# C++ against the drawing layer, with the README's CMake lines and program: it reads the demo scene,
+# draws it and saves an SVG.
+[ -f "$prefix/include/vislin/drawing.h" ] || fail "vislin/drawing.h not installed"
+for link in libvislin-drawing.so libvislin-drawing.so.0; do
+  [ -L "$libdir/$link" ] || fail "$link is not a link in $libdir"
+done
+mkdir "$work/drawing"
+readme_block draw.cpp >"$work/drawing/draw.cpp"
+[ -s "$work/drawing/draw.cpp" ] || fail "no drawing layer example in the README"
+{
+  echo "cmake_minimum_required(VERSION 3.16)"
+  echo "project(consumer CXX)"
+  echo "set(CMAKE_CXX_STANDARD 17)"
+  echo "add_executable(draw draw.cpp)"
+  readme_block cmake-drawing
+} >"$work/drawing/CMakeLists.txt"
+grep -q "vislin::drawing" "$work/drawing/CMakeLists.txt" || fail "no CMake lines for the drawing layer in the README"
+cmake -S "$work/drawing" -B "$work/drawing/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+  fail "find_package(vislin) for vislin::drawing failed"
+cmake --build "$work/drawing/build" >/dev/null || fail "the drawing layer consumer did not build"
+(cd "$work/drawing" && ./build/draw "$src/examples/demo.arr") || fail "the drawing layer consumer did not run"
+grep -q "<polyline" "$work/drawing/out.svg" || fail "the drawing layer consumer wrote no drawing"
+# The layer exports its C++ interface, in namespace vislin, and nothing of the engine's C interface.
+leaked=$(nm -D --defined-only "$libdir/libvislin-drawing.so" | awk '{print $3}' | grep -E '^_?KV' || true)
+[ -z "$leaked" ] || fail "the drawing layer exports the engine's functions: $leaked"
+exported=$(nm -DC --defined-only "$libdir/libvislin-drawing.so")
+grep -q "vislin::Draw(" <<<"$exported" || fail "vislin::Draw is not exported"
+if grep -q "vislin::JoinPolylines" <<<"$exported"; then fail "an internal function of the drawing layer is exported"; fi
+echo "installed, and built against from outside: C through pkg-config, C++ through find_package, the drawing layer too"

@@ -19,11 +19,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vislin.h"
+#include "vislin/drawing/Export.h"
 #include "vislin/drawing/Polylines.h"
 #include "vislin/drawing/Scene.h"
 #include "vislin/drawing/Style.h"
@@ -38,29 +40,35 @@ namespace vislin {
 enum class TSceneFormat { kAuto, kArr, kObj, kStl };
 
 // The format for a path by its extension (case-insensitive); kAuto when it is none of the above.
-TSceneFormat SceneFormatOfPath(const std::string &path);
+VISLIN_DRAWING_API TSceneFormat SceneFormatOfPath(const std::string &path);
 
 // Reads a scene file ("-": standard input). format kAuto takes it from the extension and reads
 // files of unknown extension as contour text. Throws TReadError naming the file (and the line or
 // face) for faults in the file, std::runtime_error for a file that cannot be opened or read.
-TScene ReadScene(const std::string &path, TSceneFormat format = TSceneFormat::kAuto);
+VISLIN_DRAWING_API TScene ReadScene(const std::string &path, TSceneFormat format = TSceneFormat::kAuto);
 
 // A mesh scene from arrays: vertexCount vertices, faceCount faces whose corners are the vertex
 // indices corners[0 .. sum of faceSizes), faceSizes[f] of them for face f, counter-clockwise seen
 // from the outside. Faces that are not planar are split into triangles (their diagonals are never
 // drawn). Throws std::invalid_argument naming the face for an index out of range, a face with
 // fewer than three corners, or a vertex that is not finite.
-TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners, const uint32_t *faceSizes,
-                 size_t faceCount);
+VISLIN_DRAWING_API TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners,
+                                    const uint32_t *faceSizes, size_t faceCount);
 
 // The user's own 3D polylines, drawn with the scene and hidden where its faces cover them.
 using TUserLines = std::vector<std::vector<TXyz>>;
 
 // Reads polylines from a text file: one point "x y z" per line, an empty line or "-" ends a
 // polyline, '#' starts a comment. Throws TReadError naming the line of a fault.
-TUserLines ReadUserLines(const std::string &path);
+VISLIN_DRAWING_API TUserLines ReadUserLines(const std::string &path);
 
 // ---- Drawing ---------------------------------------------------------------------------------
+
+// Memory ran out while the drawing was made; what() says of how many polygons.
+class VISLIN_DRAWING_API TOutOfMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 enum class TEdges {
   kAuto,     // feature edges for mesh formats, every edge for contour scenes
@@ -71,16 +79,16 @@ enum class TEdges {
 enum class TWinding { kAuto, kClockwise, kCounterClockwise };
 
 struct TDrawOptions {
-  TViewSpec view;                     // how the scene is looked at (View.h)
+  TViewSpec view;  // how the scene is looked at (View.h)
   TEdges edges = TEdges::kAuto;
-  double creaseDeg = 30;              // faces meeting at a larger angle than this make a crease
-  bool intersections = true;          // lines where faces pass through each other
-  TWinding winding = TWinding::kAuto; // which polygons face the viewer; kAuto: the scene's own
-  bool hidden = false;                // compute the hidden strokes too
-  bool points3d = false;              // keep the 3D point (model units) of every drawn point
-  int32_t threads = 1;                // of the computation; 0 is one per processor core
-  TUserLines lines;                   // drawn with the scene, in model units
-  bool keepResults = false;           // keep every polygon's projected points and mask
+  double creaseDeg = 30;               // faces meeting at a larger angle than this make a crease
+  bool intersections = true;           // lines where faces pass through each other
+  TWinding winding = TWinding::kAuto;  // which polygons face the viewer; kAuto: the scene's own
+  bool hidden = false;                 // compute the hidden strokes too
+  bool points3d = false;               // keep the 3D point (model units) of every drawn point
+  int32_t threads = 1;                 // of the computation; 0 is one per processor core
+  TUserLines lines;                    // drawn with the scene, in model units
+  bool keepResults = false;            // keep every polygon's projected points and mask
   // Called on the calling thread now and then during the computation with an estimate of the
   // fraction done (0..1); returning true stops the computation, and Draw returns with
   // interrupted set. May be empty.
@@ -113,31 +121,34 @@ struct TDrawResult {
 
 // Makes the drawing of the scene. The scene is taken by value: pass it with std::move when it is
 // not needed afterwards, so that its memory is given back as soon as the engine holds its copy.
-// Throws std::runtime_error when the view cannot be made (an eye inside the scene), the engine
-// refuses an option, or memory runs out.
-TDrawResult Draw(TScene scene, const TDrawOptions &options);
+// Throws std::invalid_argument when the view spec gives no usable view, std::runtime_error when
+// the view cannot be made (an eye inside the scene) or the engine refuses an option, TOutOfMemory
+// when memory runs out. An exception thrown by the progress callback stops the computation and
+// comes out of Draw.
+VISLIN_DRAWING_API TDrawResult Draw(TScene scene, const TDrawOptions &options);
 
 // Projected length of a drawing's polylines, in drawing units.
-double PolylineLength(const TPolylines &lines);
+VISLIN_DRAWING_API double PolylineLength(const TPolylines &lines);
 
 // ---- Writing ---------------------------------------------------------------------------------
 
 enum class TOutputFormat { kSvg, kPng, kPdf };
 
 // Whether PNG and PDF can be written (this library was built with cairo).
-bool HaveCairo();
+VISLIN_DRAWING_API bool HaveCairo();
 
 // The format of a path by its extension (.svg, .png, .pdf in any case; "-" is SVG). Throws
 // std::runtime_error for anything else.
-TOutputFormat OutputFormatOfPath(const std::string &path);
+VISLIN_DRAWING_API TOutputFormat OutputFormatOfPath(const std::string &path);
 
 // The drawing as the bytes of a file of the format, laid out on the page of the style. Throws
 // std::runtime_error for an invalid style, or PNG/PDF without cairo.
-std::string RenderDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format);
+VISLIN_DRAWING_API std::string RenderDrawing(const TDrawing &drawing, const TStyle &style,
+                                             TOutputFormat format);
 
 // Writes the drawing to path ("-": standard output) in the format of its extension, atomically: the
 // file is either the complete new drawing or left as it was. Throws std::runtime_error naming the
 // path and the reason.
-void SaveDrawing(const TDrawing &drawing, const TStyle &style, const std::string &path);
+VISLIN_DRAWING_API void SaveDrawing(const TDrawing &drawing, const TStyle &style, const std::string &path);
 
 }  // namespace vislin

@@ -1,0 +1,23 @@
+// What the engine's callbacks of one buffer work with. The buffer's UserData1 points at it, so
+// that each drawing reaches its own state and any number of drawings can run at once.
+#pragma once
+
+#include <cstdint>
+
+namespace vislin {
+
+struct TStrokeCollector;
+struct TBreakCounter;
+
+struct TBufferState {
+  TStrokeCollector *strokes = nullptr;  // while the engine draws (KVSDDraw)
+  TBreakCounter *breaks = nullptr;      // while the engine computes, when progress is asked for
+};
+
+// Stores state in the buffer's UserData1.
+void AttachState(int32_t handle, TBufferState *state);
+
+// The state stored in the buffer's UserData1; nullptr when the handle is unknown or holds none.
+TBufferState *StateOfBuffer(int32_t handle);
+
+}  // namespace vislin

@@ -1,0 +1,285 @@
+// One run of the hidden-line engine over a scene: the polygons go into a math buffer in one batch,
+// the engine computes every polygon's visibility, and the results come back out as projected
+// points and masks, from which the drawing is made.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "BreakCounter.h"
+#include "BufferState.h"
+#include "EngineView.h"
+#include "ExpectedChecks.h"
+#include "Features.h"
+#include "LinePieces.h"
+#include "PolylineJoin.h"
+#include "StrokeCollector.h"
+#include "StrokeTolerance.h"
+#include "vislin/drawing.h"
+
+namespace vislin {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start) {
+  return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+// Owns a math buffer for the length of a run.
+class TBuffer {
+ public:
+  TBuffer() : handle_(KVSDCreate()) {
+    if (handle_ == 0) throw std::runtime_error(std::string("cannot create a buffer: ") + KVLastError());
+  }
+  ~TBuffer() { Free(); }
+  TBuffer(const TBuffer &) = delete;
+  TBuffer &operator=(const TBuffer &) = delete;
+  int32_t handle() const { return handle_; }
+  void Free() {
+    if (handle_ != 0) KVSDFree(handle_);
+    handle_ = 0;
+  }
+
+ private:
+  int32_t handle_;
+};
+
+double Area2(const TXY *p, size_t n) {
+  double s = 0;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) s += p[i].x * p[j].y - p[i].y * p[j].x;
+  return s;
+}
+
+// Whether clockwise polygons face the viewer for these options and this scene.
+bool ClockWiseFront(const TDrawOptions &options, const TScene &scene) {
+  if (options.winding == TWinding::kClockwise) return true;
+  if (options.winding == TWinding::kCounterClockwise) return false;
+  return !scene.counterClockwiseFront;
+}
+
+// The engine's thread count for the option: 0 is one per processor core.
+int32_t Threads(int32_t threads) {
+  if (threads != 0) return threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::min(256u, std::max(1u, cores)));
+}
+
+// The kinds of the engine's drawing pass: the polygons' outlines, then each line.
+std::vector<TKindRun> EngineKindRuns(int32_t h, int32_t polygons, const std::vector<TLineResult> &lines) {
+  std::vector<TKindRun> runs;
+  size_t events = 0;
+  std::vector<double> mask;
+  for (int32_t i = 0; i < polygons; ++i) {
+    const auto count = static_cast<size_t>(std::max(0, KVSDGetArray2d(h, i, nullptr)));
+    mask.resize(static_cast<size_t>(std::max(0, KVSDGetMask(h, i, nullptr))));
+    if (!mask.empty()) KVSDGetMask(h, i, mask.data());
+    events += OutlineEvents(count, mask.data(), mask.size());
+  }
+  runs.push_back({events, TStrokeKind::kEdge});
+  for (const TLineResult &l : lines) {
+    events += OutlineEvents(l.points2d.size(), l.mask.data(), l.mask.size());
+    runs.push_back({events, l.faces[0] < 0 ? TStrokeKind::kLine : TStrokeKind::kIntersection});
+  }
+  return runs;
+}
+
+}  // namespace
+
+double PolylineLength(const TPolylines &lines) {
+  double total = 0;
+  for (const TPolyline &l : lines)
+    for (size_t i = 1; i < l.points.size(); ++i)
+      total += std::hypot(l.points[i].x - l.points[i - 1].x, l.points[i].y - l.points[i - 1].y);
+  return total;
+}
+
+namespace {
+
+TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
+  TDrawResult result;
+  const TView view = MakeView(options.view, scene);
+  result.view = view;
+  result.polygonsRead = static_cast<int32_t>(scene.PolygonCount());
+  const bool clockWise = ClockWiseFront(options, scene);
+  TEdges edges = options.edges;
+  if (edges == TEdges::kAuto) edges = scene.meshFormat ? TEdges::kFeature : TEdges::kAll;
+  const bool features = edges == TEdges::kFeature;
+  const TView *view3d = options.points3d ? &view : nullptr;
+  TBuffer buffer;
+  const int32_t h = buffer.handle();
+  // The callbacks find what they work with through the buffer: no state is shared between runs.
+  TBufferState state;
+  AttachState(h, &state);
+  InstallView(h, view);
+  TKVSDData d;
+  _KVSDGetData(h, &d);
+  d.ClockWise = clockWise ? -1 : 0;
+  _KVSDSetData(h, &d);
+  KVSDSetOption(h, KV_OPTION_INTERSECTIONS, options.intersections ? 1 : 0);
+  const int32_t threads = Threads(options.threads);
+  if (KVSDSetOption(h, KV_OPTION_THREADS, threads) != 0)
+    throw std::runtime_error("the engine refused " + std::to_string(threads) + " threads: " + KVLastError());
+  TBreakCounter breaks;
+  if (options.progress) {
+    breaks.progress = &options.progress;
+    breaks.expected = std::max(1.0, ExpectedChecks(scene, view, clockWise));
+    state.breaks = &breaks;
+    InstallBreakCounter(h);
+  }
+  // 1. All polygons in one batch; a hole whose contour was rejected is left out too, since the
+  // engine would give it to the contour before. The points are made engine points a block of
+  // polygons at a time, then handed over, so that the time in the engine can be told apart.
+  std::vector<int32_t> sceneIndex;
+  sceneIndex.reserve(scene.PolygonCount());
+  size_t corners = 0;  // of the polygons added
+  bool contourAccepted = false;
+  std::vector<TXyz> points;
+  std::vector<uint32_t> ends;  // of each polygon of the block in points
+  constexpr size_t kBlockPoints = 1 << 16;
+  KVSDSetChanging(h, -1);
+  for (size_t next = 0; next < scene.PolygonCount();) {
+    const size_t blockStart = next;
+    points.clear();
+    ends.clear();
+    for (; next < scene.PolygonCount() && points.size() < kBlockPoints; ++next) {
+      const TScenePolygon poly = scene.Polygon(next);
+      for (size_t k = 0; k < poly.size(); ++k) points.push_back(view.ToEngine(poly.Point(k)));
+      ends.push_back(static_cast<uint32_t>(points.size()));
+    }
+    const auto start = TClock::now();
+    for (size_t i = blockStart; i < next; ++i) {
+      const bool hole = scene.IsHole(i);
+      if (hole && !contourAccepted) {
+        ++result.polygonsSkipped;
+        continue;
+      }
+      const uint32_t first = i == blockStart ? 0 : ends[i - blockStart - 1];
+      const auto count = static_cast<int32_t>(ends[i - blockStart] - first);
+      corners += static_cast<size_t>(count);
+      const auto before = static_cast<int32_t>(sceneIndex.size());
+      const int32_t last = hole ? KVSDAddHole(h, count, points.data() + first)
+                                : KVSDAddContour(h, count, points.data() + first);
+      if (*KVLastError() != 0) throw std::runtime_error(std::string("the engine failed: ") + KVLastError());
+      const bool accepted = last == before;
+      if (!hole) contourAccepted = accepted;
+      if (accepted) {
+        sceneIndex.push_back(static_cast<int32_t>(i));
+      } else {
+        ++result.polygonsSkipped;
+      }
+    }
+    result.engineSeconds += SecondsSince(start);
+  }
+  std::vector<TXyz>().swap(points);
+  // The user's lines, in the same batch.
+  std::vector<TXyz> linePoints;
+  for (const std::vector<TXyz> &line : options.lines) {
+    linePoints.clear();
+    for (const TXyz &p : line) linePoints.push_back(view.ToEngine(p));
+    KVSDAddLine(h, static_cast<int32_t>(linePoints.size()), linePoints.data());
+  }
+  // The engine's own drawing needs nothing more of the polygons, which it holds a copy of.
+  const bool engineDraws = !features && !options.points3d;
+  if (engineDraws) scene.ReleaseGeometry();
+  // 2. Closing the batch computes.
+  const auto computeStart = TClock::now();
+  KVSDSetChanging(h, 0);
+  result.computeSeconds = SecondsSince(computeStart);
+  result.engineSeconds += result.computeSeconds;
+  state.breaks = nullptr;
+  if (breaks.failure) std::rethrow_exception(breaks.failure);
+  if (breaks.stopped) {
+    result.interrupted = true;
+    return result;
+  }
+
+  // 3. The results, polygon by polygon; a hole faces the way its contour does. They are kept for
+  // the drawing from masks and when asked for; otherwise each is only looked at for its facing.
+  const auto resultsStart = TClock::now();
+  const bool keep = options.keepResults || !engineDraws;
+  result.polygonsAccepted = static_cast<int32_t>(sceneIndex.size());
+  if (keep) result.polygons.Reserve(sceneIndex.size(), 4 * sceneIndex.size(), 2 * sceneIndex.size());
+  std::vector<TXY> points2d;
+  bool faceFront = false;
+  for (int32_t i = 0; i < result.polygonsAccepted; ++i) {
+    const int32_t scenePolygon = sceneIndex[static_cast<size_t>(i)];
+    const auto pointCount = static_cast<size_t>(std::max(0, KVSDGetArray2d(h, i, nullptr)));
+    const TXY *p = nullptr;
+    if (keep) {
+      const auto maskSize = static_cast<size_t>(std::max(0, KVSDGetMask(h, i, nullptr)));
+      result.polygons.Add(scenePolygon, pointCount, maskSize, false);
+      if (pointCount > 0) KVSDGetArray2d(h, i, result.polygons.LastPoints());
+      if (maskSize > 0) KVSDGetMask(h, i, result.polygons.LastMask());
+      p = result.polygons.LastPoints();
+    } else {
+      points2d.resize(pointCount);
+      if (pointCount > 0) KVSDGetArray2d(h, i, points2d.data());
+      p = points2d.data();
+    }
+    if (!scene.IsHole(static_cast<size_t>(scenePolygon))) {
+      const double s = pointCount > 0 ? Area2(p, pointCount) : 0;
+      faceFront = clockWise ? s > 1e-5 : s < -1e-5;
+      if (faceFront) ++result.frontFaces;
+    }
+    if (keep) result.polygons.SetLastFront(faceFront);
+  }
+  std::vector<int32_t>().swap(sceneIndex);
+
+  // The lines: the user's, then those where faces pass through each other.
+  result.lines.resize(static_cast<size_t>(std::max(0, KVSDGetLineCount(h))));
+  std::vector<std::vector<TXyz>> linePoints3d(options.points3d ? result.lines.size() : 0);
+  for (int32_t i = 0; i < static_cast<int32_t>(result.lines.size()); ++i) {
+    TLineResult &l = result.lines[static_cast<size_t>(i)];
+    l.points2d.resize(static_cast<size_t>(std::max(0, KVSDGetLineArray2d(h, i, nullptr))));
+    if (!l.points2d.empty()) KVSDGetLineArray2d(h, i, l.points2d.data());
+    l.mask.resize(static_cast<size_t>(std::max(0, KVSDGetLineMask(h, i, nullptr))));
+    if (!l.mask.empty()) KVSDGetLineMask(h, i, l.mask.data());
+    KVSDGetLineFaces(h, i, l.faces);
+    if (options.points3d) {
+      std::vector<TXyz> &q = linePoints3d[static_cast<size_t>(i)];
+      q.resize(static_cast<size_t>(std::max(0, KVSDGetLineArray3d(h, i, nullptr))));
+      if (!q.empty()) KVSDGetLineArray3d(h, i, q.data());
+    }
+  }
+  result.engineSeconds += SecondsSince(resultsStart);
+
+  // 4. The strokes, each segment once; the engine's own drawing has the lines, the drawing from
+  // masks gets them added.
+  const bool showHidden = options.hidden;
+  if (engineDraws) {
+    result.drawing =
+        EngineDrawing(h, showHidden, corners, EngineKindRuns(h, result.polygonsAccepted, result.lines));
+  } else {
+    TDrawing pieces = features ? FeatureDrawing(scene, result.polygons, options.creaseDeg, showHidden, view3d)
+                               : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
+    AppendLines(result.lines, linePoints3d, showHidden, view3d, pieces);
+    result.drawing = WithoutDuplicateSegments(pieces, kStrokeTolerance);
+    if (!options.keepResults) result.polygons = TPolygonResults();
+  }
+  const auto freeStart = TClock::now();
+  buffer.Free();
+  result.engineSeconds += SecondsSince(freeStart);
+  // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
+  result.drawing.visible = JoinPolylines(result.drawing.visible, kStrokeTolerance);
+  result.drawing.hidden = JoinPolylines(result.drawing.hidden, kStrokeTolerance);
+  return result;
+}
+
+}  // namespace
+
+TDrawResult Draw(TScene scene, const TDrawOptions &options) {
+  const size_t polygons = scene.PolygonCount();
+  try {
+    return DrawScene(std::move(scene), options);
+  } catch (const std::bad_alloc &) {
+    throw TOutOfMemory("not enough memory to compute the drawing of " + std::to_string(polygons) +
+                       " polygons");
+  }
+}
+
+}  // namespace vislin

@@ -1,0 +1,20 @@
+// The visible and hidden stretches of one polygon edge as drawing pieces, with their 3D points when
+// asked for.
+#pragma once
+
+#include <cstdint>
+
+#include "vislin/drawing/Polylines.h"
+#include "vislin/drawing/Scene.h"
+#include "vislin/drawing/View.h"
+
+namespace vislin {
+
+// Adds the stretches of edge k (from corner k to corner k + 1) of the polygon with engine result r
+// and scene polygon poly to the drawing as two-point pieces of the kind, the hidden ones only
+// withHidden. With view3d each point gets its 3D point in model units: the point of the polygon's
+// edge that the view projects onto it.
+void AddEdgePieces(const TPolygonResult &r, const TScenePolygon &poly, int32_t k, TStrokeKind kind,
+                   bool withHidden, const TView *view3d, TDrawing &out);
+
+}  // namespace vislin

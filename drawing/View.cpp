@@ -1,0 +1,184 @@
+#include "vislin/drawing/View.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "EngineView.h"
+#include "_KVUtils.h"
+
+using vislin::client::AxisRotationMatrix, vislin::client::TransformBase;
+
+namespace vislin {
+namespace {
+
+double Dot(const TXyz &a, const TXyz &b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+TXyz Sub(const TXyz &a, const TXyz &b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+TXyz Add(const TXyz &a, const TXyz &b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+TXyz Scale(const TXyz &a, double s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+TXyz Cross(const TXyz &a, const TXyz &b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const TXyz &a) {
+  return std::sqrt(Dot(a, a));
+}
+TXyz Unit(const TXyz &a) {
+  double l = Length(a);
+  return l > 0 ? Scale(a, 1 / l) : a;
+}
+
+// std::fmin and std::fmax of numbers that are not NaN, without a call unless both are zeros (which
+// of +0 and -0 they give is theirs to say).
+double Min(double a, double b) {
+  return a < b ? a : b < a ? b : std::fmin(a, b);
+}
+double Max(double a, double b) {
+  return a > b ? a : b > a ? b : std::fmax(a, b);
+}
+
+const TXyzBase kIdentityBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+std::string Shortest(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+// The axes are finite unit vectors, at right angles to each other.
+bool IsOrthonormal(const TXyzBase &b) {
+  const TXyz axes[3] = {b.XAxis, b.YAxis, b.ZAxis};
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(axes[i].x) || !std::isfinite(axes[i].y) || !std::isfinite(axes[i].z)) return false;
+    if (std::fabs(Length(axes[i]) - 1) > 1e-9) return false;
+    if (std::fabs(Dot(axes[i], axes[(i + 1) % 3])) > 1e-9) return false;
+  }
+  return true;
+}
+
+// Turns base about a world axis the way the demonstration programs turn their view.
+TXyzBase Turn(const TXyzBase &base, char axis, double radians) {
+  int index = axis == 'z' ? 0 : (axis == 'x' ? 1 : 2);
+  return TransformBase(AxisRotationMatrix(index, radians), base);
+}
+
+}  // namespace
+
+TXyz TView::ToEngine(const TXyz &p) const {
+  return Scale(Sub(p, center), scale);
+}
+
+double TView::DepthFromEye(const TXyz &p) const {
+  return -Dot(Sub(p, eye), frame.ZAxis);
+}
+
+TXyz TView::ToModel(const TXyz &p) const {
+  return Add(Scale(p, 1 / scale), center);
+}
+
+double TView::SpaceFraction(const TXyz &a, const TXyz &b, double t) const {
+  if (eyeDistance == 0) return t;
+  const double da = DepthFromEye(a), db = DepthFromEye(b);
+  const double den = t * da + (1 - t) * db;
+  return den > 0 ? t * da / den : t;
+}
+
+TXY TView::Project(const TXyz &p) const {
+  TXY q{Dot(p, frame.XAxis), Dot(p, frame.YAxis)};
+  if (eyeDistance != 0) {
+    double k = eyeDistance / DepthFromEye(p);
+    q.x *= k;
+    q.y *= k;
+  }
+  return q;
+}
+
+TXyzBase ViewFrame(const TViewSpec &options) {
+  if (options.directionGiven) {
+    TXyzBase b = kIdentityBase;
+    b.ZAxis = Unit(Scale(options.direction, -1));
+    TXyz up = options.up;
+    if (!options.upGiven && std::fabs(Dot(Unit(up), b.ZAxis)) > 0.999) up = {0, 1, 0};
+    TXyz y = Sub(up, Scale(b.ZAxis, Dot(up, b.ZAxis)));
+    if (Length(y) < 1e-9 * Length(up)) throw std::invalid_argument("--up must not be parallel to --view-dir");
+    b.YAxis = Unit(y);
+    b.XAxis = Cross(b.YAxis, b.ZAxis);
+    // The options bound the vectors' lengths; this catches whatever arithmetic still went astray.
+    if (!IsOrthonormal(b))
+      throw std::invalid_argument(options.upGiven ? "--view-dir, --up: these vectors give no usable view"
+                                                  : "--view-dir: this vector gives no usable view");
+    return b;
+  }
+  TXyzBase b = kIdentityBase;
+  if (options.rotations.empty()) {
+    // The demonstration programs' start view: a quarter of pi about z, then x, then y.
+    for (char axis : {'z', 'x', 'y'}) b = Turn(b, axis, M_PI / 4);
+  } else {
+    for (const auto &turn : options.rotations) b = Turn(b, turn.first, turn.second * M_PI / 180);
+    if (!IsOrthonormal(b)) throw std::invalid_argument("--rotate: these turns give no usable view");
+  }
+  return b;
+}
+
+TView MakeView(const TViewSpec &options, const TScene &scene) {
+  TView v;
+  v.frame = ViewFrame(options);
+  if (!scene.vertices.empty() || scene.PolygonCount() > 0) {
+    TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+      const TScenePolygon poly = scene.Polygon(i);
+      for (size_t k = 0; k < poly.size(); ++k) {
+        const TXyz &p = poly.Point(k);
+        lo = {Min(lo.x, p.x), Min(lo.y, p.y), Min(lo.z, p.z)};
+        hi = {Max(hi.x, p.x), Max(hi.y, p.y), Max(hi.z, p.z)};
+      }
+    }
+    if (lo.x <= hi.x) {
+      v.center = Scale(Add(lo, hi), 0.5);
+      double radius = Length(Sub(hi, lo)) / 2;
+      v.scale = radius > 0 ? kSceneRadius / radius : 1;
+    }
+  }
+  v.frame.Origin = {0, 0, 0};
+  if (options.perspective > 0) {
+    v.eyeDistance = options.perspective * v.scale;
+    // Farther than this, a central projection differs from a parallel one by less than rounding.
+    if (!(v.eyeDistance <= 1e15 * kSceneRadius))
+      throw std::invalid_argument(
+          "--perspective " + Shortest(options.perspective) +
+          ": the eye is too far away (more than 1e15 times the scene's radius); leave "
+          "--perspective out for a parallel view");
+    v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
+    // Every point must lie in front of the eye, with room to spare.
+    for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+      const TScenePolygon poly = scene.Polygon(i);
+      for (size_t k = 0; k < poly.size(); ++k) {
+        if (v.DepthFromEye(v.ToEngine(poly.Point(k))) < 1e-3 * v.eyeDistance)
+          throw std::runtime_error("--perspective " + std::to_string(options.perspective) +
+                                   ": the eye lies inside the scene; give a larger distance (the scene's "
+                                   "radius is " +
+                                   std::to_string(kSceneRadius / v.scale) + ")");
+      }
+    }
+  }
+  return v;
+}
+
+void InstallView(int32_t handle, const TView &view) {
+  // The library's built-in view is this view: looking against the frame's z axis at the scene's
+  // centre (the engine's origin), y up, the eye (if any) eyeDistance out.
+  const TXyz z = view.frame.ZAxis, y = view.frame.YAxis;
+  const TKVSDView builtIn{TXyz{-z.x, -z.y, -z.z}, y, TXyz{0, 0, 0}, view.eyeDistance};
+  if (KVSDSetView(handle, &builtIn) != 0)
+    throw std::runtime_error(std::string("the engine refused the view: ") + KVLastError());
+}
+
+}  // namespace vislin
