@@ -333,6 +333,8 @@ PYBIND11_MODULE(_vislin, m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
+    } catch (const py::builtin_exception &e) {
+      e.set_error();  // py::value_error and its kind are runtime_errors too: keep their own class
     } catch (const TPythonRaise &e) {
       PyErr_SetString(e.type, e.message.c_str());
     } catch (const vislin::TReadError &e) {

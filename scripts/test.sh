@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the format check, the test build (warnings as errors, internal assertions on),
-# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the engine's and the
+# the same suite under AddressSanitizer (without the Python module, which a Python without the
+# sanitizers' runtime cannot load) and UndefinedBehaviorSanitizer, and the engine's and the
 # tool's tests under ThreadSanitizer in a headless build (no OpenGL engine, no cairo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,14 +29,15 @@ cmake --build build/test -j"$jobs" >/dev/null
 run_ctest build/test
 
 echo "== build (address and undefined-behaviour sanitizers)"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVISLIN_WERROR=ON -DVISLIN_SANITIZE=ON -DVISLIN_PROGRAMS=ON >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVISLIN_WERROR=ON -DVISLIN_SANITIZE=ON -DVISLIN_PROGRAMS=ON \
+  -DVISLIN_PYTHON=OFF >/dev/null
 cmake --build build/asan -j"$jobs" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build/asan
 
 echo "== build (thread sanitizer; headless: without the OpenGL engine and without cairo)"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_TSAN=ON -DVISLIN_OPENGL=OFF \
-  -DVISLIN_CAIRO=OFF -DVISLIN_PROGRAMS=OFF >/dev/null
+  -DVISLIN_CAIRO=OFF -DVISLIN_PROGRAMS=OFF -DVISLIN_PYTHON=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target vislin_unit_tests vislin_api_tests vislin_draw_tests vislin-draw >/dev/null
 for t in vislin_unit_tests vislin_api_tests vislin_draw_tests; do
   TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$t" --gtest_brief=1 | { grep -vE "^Running main|^\[==========\]" || true; }

@@ -2,7 +2,8 @@
 # Installs the build tree into a temporary prefix and builds against it from outside the source
 # tree, the way the README tells a newcomer: the README's C example with its compile line (found
 # through pkg-config), and a C++ program found through the README's CMake lines (find_package).
-# Runs both and checks what the installation holds. Usage: consumers.sh SOURCE_DIR BUILD_DIR
+# Runs both and checks what the installation holds; with a Python, runs the README's Python example
+# and the module's tests against the installed package. Usage: consumers.sh SOURCE_DIR BUILD_DIR [PYTHON]
 set -euo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
@@ -126,4 +127,21 @@ leaked=$(nm -D --defined-only "$libdir/libvislin-drawing.so" | awk '{print $3}' 
 exported=$(nm -DC --defined-only "$libdir/libvislin-drawing.so")
 grep -q "vislin::Draw(" <<<"$exported" || fail "vislin::Draw is not exported"
 if grep -q "vislin::JoinPolylines" <<<"$exported"; then fail "an internal function of the drawing layer is exported"; fi
+# Python: the README's example and the module's tests against the installed package (when built).
+python=${3:-}
+pydir="$prefix/lib/python3/dist-packages"
+if [ -n "$python" ]; then
+  [ -f "$pydir/vislin/__init__.py" ] || fail "the Python package is not installed in $pydir"
+  mkdir "$work/py"
+  ln -s "$src/examples" "$work/py/examples"
+  readme_block python >"$work/py/example.py"
+  [ "$(grep -c . "$work/py/example.py")" -le 5 ] || fail "the README's Python example is longer than five lines"
+  (cd "$work/py" && env -u LD_LIBRARY_PATH PYTHONPATH="$pydir" "$python" example.py) ||
+    fail "the README's Python example failed"
+  grep -q "<polyline" "$work/py/blocks.svg" || fail "the README's Python example wrote no drawing"
+  where=$(cd "$work/py" && PYTHONPATH="$pydir" "$python" -c "import vislin; print(vislin.__file__)")
+  [[ "$where" == "$pydir"/* ]] || fail "the tests would not use the installed module but $where"
+  (cd "$work/py" && PYTHONPATH="$pydir" VISLIN_SOURCE_DIR="$src" "$python" -m pytest -q -p no:cacheprovider \
+    "$src/tests/python") || fail "the Python tests failed against the installed module"
+fi
 echo "installed, and built against from outside: C through pkg-config, C++ through find_package, the drawing layer too"

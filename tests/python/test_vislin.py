@@ -1,0 +1,237 @@
+"""The Python module: scenes from arrays and files, drawings as numpy polylines, writers, errors,
+stopping a computation."""
+
+import math
+import os
+import signal
+import threading
+
+import numpy as np
+import pytest
+
+import vislin
+
+SOURCE_DIR = os.environ.get("VISLIN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+DEMO = os.path.join(SOURCE_DIR, "examples", "demo.arr")
+
+# The unit cube, faces counter-clockwise seen from outside.
+CUBE_VERTICES = np.array(
+    [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0], [0, 0, 1], [1, 0, 1], [1, 1, 1], [0, 1, 1]], dtype=float
+)
+CUBE_QUADS = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
+CUBE_TRIANGLES = np.array([t for q in CUBE_QUADS for t in ([q[0], q[1], q[2]], [q[0], q[2], q[3]])])
+
+# Seen from the corner (1, 1, 1): the corner (0, 0, 0) is hidden, its three edges with it. Every
+# edge of the unit cube is sqrt(2/3) long on the view plane.
+CORNER_VIEW = dict(direction=(-1, -1, -1), up=(0, 0, 1))
+EDGE_ON_PLANE = math.sqrt(2.0 / 3.0)
+
+
+def total_length(lines):
+    return sum(float(np.sum(np.hypot(*np.diff(p, axis=0).T))) for p in lines)
+
+
+def on_cube_edge(p):
+    """Whether the 3D point lies on an edge of the unit cube: at least two coordinates are 0 or 1."""
+    return sum(1 for c in p if abs(c) < 1e-9 or abs(c - 1) < 1e-9) >= 2
+
+
+def view_plane(direction, up):
+    """x and y axes of the drawing plane of a parallel view (y is up projected, x = y cross z)."""
+    z = -np.asarray(direction, float) / np.linalg.norm(direction)
+    y = np.asarray(up, float) - np.dot(up, z) * z
+    y /= np.linalg.norm(y)
+    return np.cross(y, z), y
+
+
+@pytest.mark.parametrize("faces", [CUBE_QUADS, CUBE_TRIANGLES], ids=["quads", "triangles"])
+def test_cube_from_the_corner(faces):
+    d = vislin.draw(CUBE_VERTICES, faces, hidden=True, **CORNER_VIEW)
+    kinds = sorted(p.kind for p in d.polylines if p.visible)
+    # Six silhouette edges around, three creases meeting at the front corner, whatever the faces
+    # were split into.
+    assert total_length(d.visible) == pytest.approx(9 * EDGE_ON_PLANE, rel=1e-9)
+    assert total_length(d.hidden) == pytest.approx(3 * EDGE_ON_PLANE, rel=1e-9)
+    assert set(kinds) == {"silhouette", "crease"}
+    silhouette = total_length([p.points for p in d.polylines if p.visible and p.kind == "silhouette"])
+    assert silhouette == pytest.approx(6 * EDGE_ON_PLANE, rel=1e-9)
+    stats = d.stats
+    assert stats["visible_length"] == pytest.approx(9 * EDGE_ON_PLANE, rel=1e-9)
+    assert stats["front_faces"] == (3 if faces is CUBE_QUADS else 6)
+
+
+@pytest.mark.parametrize("perspective", [0.0, 6.0])
+def test_points3d_lie_on_the_edges_they_show(perspective):
+    d = vislin.draw(CUBE_VERTICES, CUBE_QUADS, hidden=True, perspective=perspective, **CORNER_VIEW)
+    x, y = view_plane(CORNER_VIEW["direction"], CORNER_VIEW["up"])
+    centre = np.array([0.5, 0.5, 0.5])
+    for line in d.polylines:
+        assert line.points3d.shape == (len(line.points), 3)
+        assert all(on_cube_edge(p) for p in line.points3d)
+        # Only hidden lines reach the hidden corner.
+        touches_hidden_corner = any(np.linalg.norm(p) < 1e-9 for p in line.points3d)
+        assert touches_hidden_corner <= (not line.visible)
+        if perspective == 0:
+            rel = line.points3d - centre
+            np.testing.assert_allclose(np.c_[rel @ x, rel @ y], line.points, atol=1e-9)
+
+
+def test_points3d_can_be_left_out():
+    d = vislin.draw(CUBE_VERTICES, CUBE_QUADS, points3d=False, **CORNER_VIEW)
+    assert d.polylines and all(p.points3d is None for p in d.polylines)
+
+
+def test_scene_from_a_file_and_every_output_format(tmp_path):
+    scene = vislin.load(DEMO)
+    assert scene.polygon_count > 0 and scene.vertices.shape[1] == 3
+    d = vislin.draw(scene)
+    assert d.polylines and {p.kind for p in d.polylines} <= {"edge", "intersection"}
+    d.save(str(tmp_path / "demo.svg"))
+    assert b"<svg" in (tmp_path / "demo.svg").read_bytes()
+    assert d.render("svg") == (tmp_path / "demo.svg").read_bytes()
+    if vislin.have_cairo():
+        d.save(str(tmp_path / "demo.png"), dpi=72)
+        d.save(str(tmp_path / "demo.pdf"))
+        assert (tmp_path / "demo.png").read_bytes().startswith(b"\x89PNG")
+        assert (tmp_path / "demo.pdf").read_bytes().startswith(b"%PDF")
+    else:
+        with pytest.raises(vislin.Error, match="cairo"):
+            d.save(str(tmp_path / "demo.png"))
+
+
+def test_lines_where_faces_pass_through_each_other():
+    # A square standing upright through the middle of a flat one.
+    vertices = np.array(
+        [[0, 0, 0], [2, 0, 0], [2, 2, 0], [0, 2, 0], [1, -1, -1], [1, 3, -1], [1, 3, 1], [1, -1, 1]], float
+    )
+    faces = [[0, 1, 2, 3], [4, 5, 6, 7]]
+    with_lines = vislin.draw(vertices, faces, direction=(-1, -2, -3), up=(0, 0, 1))
+    without = vislin.draw(vertices, faces, direction=(-1, -2, -3), up=(0, 0, 1), intersections=False)
+    crossing = [p for p in with_lines.polylines if p.kind == "intersection"]
+    assert crossing and not [p for p in without.polylines if p.kind == "intersection"]
+    # It runs along x = 1, z = 0 across the flat square.
+    for p in np.vstack([c.points3d for c in crossing]):
+        assert p[0] == pytest.approx(1) and p[2] == pytest.approx(0, abs=1e-9) and -1e-9 <= p[1] <= 2 + 1e-9
+
+
+def test_user_lines_are_hidden_behind_faces():
+    # A line from behind the cube's corner to far in front of it, seen along its own height.
+    line = np.array([[-1.0, 0.5, 0.5], [2.0, 0.5, 0.5]])
+    d = vislin.draw(CUBE_VERTICES, CUBE_QUADS, direction=(0, 0, -1), up=(0, 1, 0), lines=[line], hidden=True)
+    visible = [p for p in d.polylines if p.kind == "line" and p.visible]
+    hidden = [p for p in d.polylines if p.kind == "line" and not p.visible]
+    assert total_length([p.points for p in visible]) == pytest.approx(2.0, rel=1e-9)
+    assert total_length([p.points for p in hidden]) == pytest.approx(1.0, rel=1e-9)
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: vislin.load("/nonexistent/x.obj"), vislin.Error, "/nonexistent/x.obj"),
+        (lambda: vislin.mesh(CUBE_VERTICES, [[0, 1, 8]]), ValueError, "face"),
+        (lambda: vislin.mesh(CUBE_VERTICES, [[0, 1]]), ValueError, "face"),
+        (lambda: vislin.mesh(np.zeros((4, 2)), [[0, 1, 2]]), ValueError, r"\(N, 3\)"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, edges="some"), ValueError, "edges"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, up=(0, 0, 1)), ValueError, "direction"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, threads=-1), ValueError, "threads"),
+        (lambda: vislin.draw(CUBE_VERTICES), ValueError, "faces"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render("gif"), ValueError, "format"),
+    ],
+    ids=["missing file", "index", "two corners", "shape", "edges", "up alone", "threads", "no faces", "format"],
+)
+def test_errors_are_python_exceptions_with_the_reason(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_a_fault_in_a_file_names_the_file_and_line(tmp_path):
+    path = tmp_path / "bad.obj"
+    path.write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n")
+    with pytest.raises(vislin.ReadError, match=r"bad\.obj:4:") as caught:
+        vislin.load(str(path))
+    assert isinstance(caught.value, ValueError) and isinstance(caught.value, vislin.Error)
+
+
+def test_a_failed_save_leaves_the_file_as_it_was(tmp_path):
+    target = tmp_path / "keep.svg"
+    target.write_bytes(b"old")
+    d = vislin.draw(CUBE_VERTICES, CUBE_QUADS)
+    with pytest.raises(vislin.Error):
+        d.save(str(target), color="red")  # not #rrggbb
+    assert target.read_bytes() == b"old"
+    assert os.listdir(tmp_path) == ["keep.svg"]
+
+
+def crowd(n=60):
+    """n x n overlapping squares in layers: enough work for the progress callback to be asked."""
+    vertices, faces = [], []
+    for i in range(n):
+        for j in range(n):
+            x, y, z = i * 0.5, j * 0.5, (i * n + j) % 7
+            k = len(vertices)
+            vertices += [[x, y, z], [x + 2, y, z], [x + 2, y + 2, z], [x, y + 2, z]]
+            faces.append([k, k + 1, k + 2, k + 3])
+    return np.array(vertices, float), faces
+
+
+def test_the_progress_callback_sees_the_fraction_and_can_stop():
+    vertices, faces = crowd()
+    seen = []
+    vislin.draw(vertices, faces, direction=(0, 0, -1), up=(0, 1, 0), threads=1, progress=seen.append)
+    assert seen and all(0 <= f <= 1 for f in seen) and seen == sorted(seen)
+    calls = []
+    with pytest.raises(vislin.Interrupted):
+        vislin.draw(vertices, faces, direction=(0, 0, -1), up=(0, 1, 0), progress=lambda f: calls.append(f) or True)
+    assert len(calls) == 1
+
+
+@pytest.mark.parametrize("threads", [1, 2])
+def test_ctrl_c_stops_a_computation_with_keyboard_interrupt(threads):
+    vertices, faces = crowd()
+    calls = []
+
+    def press_ctrl_c(fraction):
+        calls.append(fraction)
+        if len(calls) == 1:
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with pytest.raises(KeyboardInterrupt):
+        vislin.draw(vertices, faces, direction=(0, 0, -1), up=(0, 1, 0), threads=threads, progress=press_ctrl_c)
+    assert len(calls) == 1
+
+
+def test_an_exception_in_the_progress_callback_reaches_the_caller():
+    vertices, faces = crowd()
+
+    def fail(fraction):
+        raise LookupError("from the callback")
+
+    with pytest.raises(LookupError, match="from the callback"):
+        vislin.draw(vertices, faces, direction=(0, 0, -1), up=(0, 1, 0), progress=fail)
+
+
+def test_two_drawings_at_once_on_two_threads():
+    vertices, faces = crowd(30)
+    alone = [vislin.draw(vertices, faces, rotations=r, hidden=True) for r in ([("x", 30)], [("y", -40)])]
+    results = [None, None]
+
+    def run(i, r):
+        results[i] = vislin.draw(vertices, faces, rotations=r, hidden=True)
+
+    threads = [threading.Thread(target=run, args=(i, r)) for i, r in enumerate(([("x", 30)], [("y", -40)]))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for a, b in zip(alone, results):
+        assert len(a.polylines) == len(b.polylines)
+        for p, q in zip(a.polylines, b.polylines):
+            assert p.kind == q.kind and p.visible == q.visible
+            np.testing.assert_array_equal(p.points, q.points)
+
+
+def test_everything_public_is_documented():
+    for name in vislin.__all__:
+        assert getattr(vislin, name).__doc__, name
+    for name in ("direction", "perspective", "edges", "progress", "Interrupted"):
+        assert name in vislin.draw.__doc__
