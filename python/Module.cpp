@@ -33,12 +33,18 @@ struct TPythonRaise {
 
 const char *KindName(vislin::TStrokeKind kind) {
   switch (kind) {
-    case vislin::TStrokeKind::kEdge: return "edge";
-    case vislin::TStrokeKind::kBoundary: return "boundary";
-    case vislin::TStrokeKind::kSilhouette: return "silhouette";
-    case vislin::TStrokeKind::kCrease: return "crease";
-    case vislin::TStrokeKind::kIntersection: return "intersection";
-    case vislin::TStrokeKind::kLine: return "line";
+    case vislin::TStrokeKind::kEdge:
+      return "edge";
+    case vislin::TStrokeKind::kBoundary:
+      return "boundary";
+    case vislin::TStrokeKind::kSilhouette:
+      return "silhouette";
+    case vislin::TStrokeKind::kCrease:
+      return "crease";
+    case vislin::TStrokeKind::kIntersection:
+      return "intersection";
+    case vislin::TStrokeKind::kLine:
+      return "line";
   }
   return "edge";
 }
@@ -76,7 +82,8 @@ void FacesOf(const py::handle &faces, std::vector<int32_t> &corners, std::vector
     for (py::ssize_t f = 0; f < a.shape(0); ++f) {
       for (py::ssize_t k = 0; k < a.shape(1); ++k) {
         const int64_t v = r(f, k);
-        if (v < INT32_MIN || v > INT32_MAX) throw py::value_error("face " + std::to_string(f) + ": index out of range");
+        if (v < INT32_MIN || v > INT32_MAX)
+          throw py::value_error("face " + std::to_string(f) + ": index out of range");
         corners.push_back(static_cast<int32_t>(v));
       }
       sizes.push_back(static_cast<uint32_t>(a.shape(1)));
@@ -92,7 +99,8 @@ void FacesOf(const py::handle &faces, std::vector<int32_t> &corners, std::vector
     uint32_t n = 0;
     for (const py::handle index : face) {
       const auto v = index.cast<int64_t>();
-      if (v < INT32_MIN || v > INT32_MAX) throw py::value_error("face " + std::to_string(f) + ": index out of range");
+      if (v < INT32_MIN || v > INT32_MAX)
+        throw py::value_error("face " + std::to_string(f) + ": index out of range");
       corners.push_back(static_cast<int32_t>(v));
       ++n;
     }
@@ -203,10 +211,10 @@ vislin::TStyle StyleOf(const TPyDrawing &d, double width, double margin, double 
 }
 
 // The style keywords shared by save and render, with their defaults (those of vislin-draw).
-#define VISLIN_STYLE_ARGS                                                                              \
-  py::kw_only(), "width"_a = 180.0, "margin"_a = 5.0, "stroke"_a = 0.35, "hidden_stroke"_a = 0.18,    \
-      "color"_a = "#000000", "hidden_color"_a = "#999999", "show_hidden"_a = py::none(), "dashes"_a = true, \
-      "dpi"_a = 150.0, "title"_a = ""
+#define VISLIN_STYLE_ARGS                                                                           \
+  py::kw_only(), "width"_a = 180.0, "margin"_a = 5.0, "stroke"_a = 0.35, "hidden_stroke"_a = 0.18,  \
+                 "color"_a = "#000000", "hidden_color"_a = "#999999", "show_hidden"_a = py::none(), \
+                 "dashes"_a = true, "dpi"_a = 150.0, "title"_a = ""
 
 vislin::TOutputFormat OutputFormatOf(const std::string &name) {
   if (name == "svg") return vislin::TOutputFormat::kSvg;
@@ -228,7 +236,8 @@ struct TStopState {
 std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &direction, const py::object &up,
                                  const py::object &rotations, double perspective, const std::string &edges,
                                  double crease, bool intersections, bool hidden, const std::string &winding,
-                                 int threads, const py::object &lines, bool points3d, const py::object &progress) {
+                                 int threads, const py::object &lines, bool points3d,
+                                 const py::object &progress) {
   vislin::TDrawOptions o;
   if (!direction.is_none()) {
     o.view.directionGiven = true;
@@ -293,7 +302,8 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &directi
     d->result = vislin::Draw(std::move(scene), o);
   }
   if (stop.errorPending) throw py::error_already_set();
-  if (d->result.interrupted) throw TPythonRaise{gInterrupted, "the drawing was stopped by its progress callback"};
+  if (d->result.interrupted)
+    throw TPythonRaise{gInterrupted, "the drawing was stopped by its progress callback"};
   return d;
 }
 
@@ -319,9 +329,9 @@ PYBIND11_MODULE(_vislin, m) {
 
   static py::exception<std::runtime_error> error(m, "Error", PyExc_RuntimeError);
   gError = error.ptr();
-  gReadError = PyErr_NewExceptionWithDoc("vislin.ReadError", "A fault in an input file; the message names the file and line.",
-                                         py::make_tuple(py::handle(gError), py::handle(PyExc_ValueError)).ptr(),
-                                         nullptr);
+  gReadError = PyErr_NewExceptionWithDoc(
+      "vislin.ReadError", "A fault in an input file; the message names the file and line.",
+      py::make_tuple(py::handle(gError), py::handle(PyExc_ValueError)).ptr(), nullptr);
   m.attr("ReadError") = py::handle(gReadError);
   gInterrupted = PyErr_NewExceptionWithDoc("vislin.Interrupted",
                                            "The progress callback of draw() asked to stop the computation.",
@@ -348,8 +358,9 @@ PYBIND11_MODULE(_vislin, m) {
     }
   });
 
-  py::class_<TPyScene>(m, "Scene",
-                       "Planar polygons over mesh vertices, as read from a file (load) or made from arrays (mesh).")
+  py::class_<TPyScene>(
+      m, "Scene",
+      "Planar polygons over mesh vertices, as read from a file (load) or made from arrays (mesh).")
       .def_property_readonly(
           "polygon_count", [](const TPyScene &s) { return s.scene->PolygonCount(); },
           "Number of polygons (face contours and holes; faces that are not planar count as their triangles).")
@@ -385,7 +396,8 @@ format: 'arr', 'obj' or 'stl'; by default taken from the extension.
 Raises ReadError naming the file and line of a fault, Error when the file cannot be read.)");
 
   m.def(
-      "mesh", [](const py::handle &vertices, const py::handle &faces) {
+      "mesh",
+      [](const py::handle &vertices, const py::handle &faces) {
         return TPyScene{std::make_shared<const vislin::TScene>(MeshOf(vertices, faces))};
       },
       "vertices"_a, "faces"_a,
@@ -434,8 +446,8 @@ they show, or None when draw() was called with points3d=False. kind: 'edge' (eve
           [](const TPyDrawing &d, const std::string &format, double width, double margin, double stroke,
              double hiddenStroke, const std::string &color, const std::string &hiddenColor,
              const py::object &showHidden, bool dashes, double dpi, const std::string &title) {
-            const vislin::TStyle style =
-                StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden, dashes, dpi, title);
+            const vislin::TStyle style = StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor,
+                                                 showHidden, dashes, dpi, title);
             const vislin::TOutputFormat f = OutputFormatOf(format);
             std::string bytes;
             {
@@ -455,8 +467,8 @@ when there are any); dashes: hidden lines dashed; dpi: resolution of PNG; title:
           [](const TPyDrawing &d, const std::string &path, double width, double margin, double stroke,
              double hiddenStroke, const std::string &color, const std::string &hiddenColor,
              const py::object &showHidden, bool dashes, double dpi, const std::string &title) {
-            const vislin::TStyle style =
-                StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden, dashes, dpi, title);
+            const vislin::TStyle style = StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor,
+                                                 showHidden, dashes, dpi, title);
             py::gil_scoped_release release;
             vislin::SaveDrawing(d.result.drawing, style, path);
           },
@@ -487,8 +499,8 @@ render(). The file is replaced only by a complete drawing: on an error it is lef
       },
       "scene"_a, "faces"_a = py::none(), py::kw_only(), "direction"_a = py::none(), "up"_a = py::none(),
       "rotations"_a = py::none(), "perspective"_a = 0.0, "edges"_a = "auto", "crease"_a = 30.0,
-      "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0, "lines"_a = py::none(),
-      "points3d"_a = true, "progress"_a = py::none(),
+      "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0,
+      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(),
       R"(Computes the hidden-line drawing of a scene.
 
 scene: a Scene (load, mesh), or an (N, 3) vertex array with faces as for mesh().
