@@ -4,21 +4,15 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/VectorMath.h"
+
 namespace vislin {
 namespace {
 
-TXyz Sub(const TXyz &a, const TXyz &b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-TXyz Scaled(const TXyz &a, double f) {
-  return {a.x * f, a.y * f, a.z * f};
-}
+using vec::Cross;
+using vec::Dot;
+using vec::Sub;
+constexpr auto Scaled = vec::Scale;
 
 TXyz Centroid(const std::vector<TXyz> &points) {
   TXyz sum{0, 0, 0};

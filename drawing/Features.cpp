@@ -7,15 +7,14 @@
 #include <utility>
 
 #include "EdgePieces.h"
+#include "geometry/VectorMath.h"
 
 namespace vislin {
 namespace {
 
-// The vector scaled to length 1, or zero.
-TXyz Unit(const TXyz &v) {
-  const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return len > 0 ? TXyz{v.x / len, v.y / len, v.z / len} : v;
-}
+using vec::Cross;
+using vec::Dot;
+constexpr auto Unit = vec::UnitOrZero;
 
 // Unit normal of a polygon (Newell), or zero for a polygon without area.
 TXyz NormalOf(const TScenePolygon &poly) {
@@ -27,14 +26,6 @@ TXyz NormalOf(const TScenePolygon &poly) {
     n.z += (pj.x - pi.x) * (pj.y + pi.y);
   }
   return Unit(n);
-}
-
-double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 struct TEdgeUse {

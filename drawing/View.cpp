@@ -7,34 +7,20 @@
 
 #include "EngineView.h"
 #include "_KVUtils.h"
+#include "geometry/VectorMath.h"
 
 using vislin::client::AxisRotationMatrix, vislin::client::TransformBase;
 
 namespace vislin {
 namespace {
 
-double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TXyz Sub(const TXyz &a, const TXyz &b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-TXyz Add(const TXyz &a, const TXyz &b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-TXyz Scale(const TXyz &a, double s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Length(const TXyz &a) {
-  return std::sqrt(Dot(a, a));
-}
-TXyz Unit(const TXyz &a) {
-  double l = Length(a);
-  return l > 0 ? Scale(a, 1 / l) : a;
-}
+using vec::Add;
+using vec::Cross;
+using vec::Dot;
+using vec::Length;
+using vec::Scale;
+using vec::Sub;
+constexpr auto Unit = vec::UnitOrZero;
 
 // std::fmin and std::fmax of numbers that are not NaN, without a call unless both are zeros (which
 // of +0 and -0 they give is theirs to say).

@@ -1,6 +1,6 @@
 // Vector arithmetic on the public point types TXyz and TXY of vislin.h, for code that sees the
-// library through its interface only: the client modules, the tests and the benchmarks. The engine
-// itself computes with the kernel's own types and functions (geometry/Xyz.h, geometry/XY.h).
+// library through its interface only: the client modules, the drawing layer, the tests and the benchmarks.
+// The engine itself computes with the kernel's own types and functions (geometry/Xyz.h, geometry/XY.h).
 //
 // Each function spells its arithmetic out in a fixed order, so that results are the same to the bit
 // wherever it is used (the project compiles with -ffp-contract=off, so nothing is fused either).
@@ -36,6 +36,12 @@ inline double Length(const TXyz &a) {
 // a times the reciprocal of its length. Nothing is checked: a zero vector gives NaN components.
 inline TXyz Unit(const TXyz &a) {
   return Scale(a, 1 / Length(a));
+}
+
+// Unit(a), but a itself when its length is zero (a direction that may be missing).
+inline TXyz UnitOrZero(const TXyz &a) {
+  const double l = Length(a);
+  return l > 0 ? Scale(a, 1 / l) : a;
 }
 
 }  // namespace vec
