@@ -26,6 +26,7 @@
 
 #include "vislin.h"
 #include "vislin/drawing/Export.h"
+#include "vislin/drawing/Plotter.h"
 #include "vislin/drawing/Polylines.h"
 #include "vislin/drawing/Scene.h"
 #include "vislin/drawing/Style.h"
