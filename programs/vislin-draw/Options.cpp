@@ -186,6 +186,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.draw.creaseDeg = Number(arg, next());
       if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180)
         throw TUsageError("--crease: expected degrees from 0 to 180");
+    } else if (arg == "--clean-ticks") {
+      o.draw.tickLength = NumberIn(arg, next(), 0, 100, " mean edge lengths");
     } else if (arg == "--no-intersections") {
       o.draw.intersections = false;
     } else if (arg == "--lines") {
@@ -245,7 +247,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
           arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
           arg == "--lines" || arg == "--threads" || arg == "--order" || arg == "--min-length" ||
-          arg == "--dashes"))
+          arg == "--dashes" || arg == "--clean-ticks"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
@@ -338,6 +340,13 @@ Edges:
                             (default for .obj and .stl); every face still hides what lies behind it
   --crease DEG              with --edges feature: smallest angle between neighbouring faces that
                             makes their common edge a crease (default 30)
+  --clean-ticks K           with --edges feature: leave out silhouette ticks, stubs shorter than
+                            K times the mean edge length of the mesh on the drawing with a free
+                            end, where a mesh silhouette zig-zags, and bridge gaps of up to K/4
+                            edge lengths between free ends of strokes that go on into each
+                            other; 0 to 100 (default 2; 0 keeps every tick and gap). Strokes are
+                            always joined where one ends inside another and across kinds where
+                            they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
   changes where an edge passes through a face, and the line where the two faces meet is drawn
   (in both edge modes).
