@@ -24,12 +24,18 @@ double Distance(const TXY &a, const TXY &b) {
 // Nearest ends asked for each end of a stroke when looking for improving moves.
 constexpr size_t kNeighbours = 6;
 // Passes of improving moves at most; a pass that gains less than kMinPassGain of the travel is the last.
-constexpr int kMaxPasses = 8;
+constexpr int kMaxPasses = 2;
 constexpr double kMinPassGain = 1e-3;
 // Strokes moved or turned by all improving moves together, at most, per stroke (and in any case
 // kBaseWork), so that the improvement stays linear in the number of strokes.
 constexpr size_t kWorkPerStroke = 24;
 constexpr size_t kBaseWork = size_t{1} << 20;
+// Layers of more strokes than this are ordered by nearest neighbour alone: the moves cost several
+// microseconds a stroke, which on millions of strokes would outweigh the drawing itself.
+constexpr size_t kMaxImproved = 250000;
+// Strokes one move may shift or turn at most: long moves gain as much as short ones near them but
+// would eat the budget.
+constexpr size_t kMaxMove = 1000;
 
 // A place where the pen may start a stroke: an end of an open stroke, any point of a closed one.
 struct TEntry {
@@ -80,7 +86,7 @@ class TOrderer {
       TPointTree tree(points_);
       Greedy(tree);
     }
-    Improve();
+    if (strokes_.size() <= kMaxImproved) Improve();
     TPolylines result;
     if (Travel() < FileTravel()) {
       Emit(result);
@@ -101,18 +107,14 @@ class TOrderer {
 
   // Where the stroke at position p starts and ends; the end before position 0 is the start point,
   // the start after the last position none (IsLast).
-  TXY StartOf(size_t p) const {
-    const TVisit &v = seq_[p];
+  TXY StartOf(size_t p) const { return ends_[p].first; }
+  TXY EndOf(ptrdiff_t p) const { return p < 0 ? start_ : ends_[static_cast<size_t>(p)].second; }
+  // Where the visit starts and ends, from its stroke's points.
+  std::pair<TXY, TXY> EndsOf(const TVisit &v) const {
     const TPointSpan points = Points(v.stroke);
-    if (closed_[v.stroke]) return points[v.vertex];
-    return v.reversed ? points.back() : points.front();
-  }
-  TXY EndOf(ptrdiff_t p) const {
-    if (p < 0) return start_;
-    const TVisit &v = seq_[static_cast<size_t>(p)];
-    const TPointSpan points = Points(v.stroke);
-    if (closed_[v.stroke]) return points[v.vertex];
-    return v.reversed ? points.front() : points.back();
+    if (closed_[v.stroke]) return {points[v.vertex], points[v.vertex]};
+    return v.reversed ? std::make_pair(points.back(), points.front())
+                      : std::make_pair(points.front(), points.back());
   }
   // Travel into position p (from the end of p - 1); nothing after the last.
   double Link(ptrdiff_t p) const {
@@ -133,21 +135,30 @@ class TOrderer {
 
   void Greedy(TPointTree &tree) {
     seq_.reserve(strokes_.size());
+    ends_.reserve(strokes_.size());
     TXY at = start_;
+    uint32_t left = TPointTree::kNone;  // the entry the pen left the last stroke at
     for (size_t step = 0; step < strokes_.size(); ++step) {
-      const uint32_t e = tree.Nearest(at);
+      const uint32_t e = left == TPointTree::kNone ? tree.Nearest(at) : tree.Nearest(at, left);
       const TEntry entry = entries_[e];
-      for (uint32_t k = entryStart_[entry.stroke]; k < entryStart_[entry.stroke + 1]; ++k) tree.Remove(k);
+      const uint32_t first = entryStart_[entry.stroke], last = entryStart_[entry.stroke + 1];
+      for (uint32_t k = first; k < last; ++k) tree.Remove(k);
       const bool closed = closed_[entry.stroke];
       seq_.push_back({entry.stroke, entry.vertex, !closed && entry.vertex != 0});
-      at = EndOf(static_cast<ptrdiff_t>(seq_.size() - 1));
+      ends_.push_back(EndsOf(seq_.back()));
+      at = ends_.back().second;
+      // An open stroke is left at its other end (its other entry, if it has two).
+      left = closed || last - first == 1 ? e : (e == first ? first + 1 : first);
     }
     position_.resize(strokes_.size());
     for (size_t p = 0; p < seq_.size(); ++p) position_[seq_[p].stroke] = static_cast<uint32_t>(p);
   }
 
   void Renumber(size_t first, size_t last) {
-    for (size_t p = first; p <= last; ++p) position_[seq_[p].stroke] = static_cast<uint32_t>(p);
+    for (size_t p = first; p <= last; ++p) {
+      position_[seq_[p].stroke] = static_cast<uint32_t>(p);
+      ends_[p] = EndsOf(seq_[p]);
+    }
   }
 
   // Draws positions a..b the other way round, in the other order.
@@ -158,8 +169,10 @@ class TOrderer {
     work_ += b - a + 1;
   }
 
-  // 2-opt: gain of drawing positions a..b the other way round.
+  // 2-opt: gain of drawing positions a..b the other way round (none for runs longer than
+  // kMaxMove).
   double ReverseGain(size_t a, size_t b) const {
+    if (b - a >= kMaxMove) return 0;
     const auto ia = static_cast<ptrdiff_t>(a), ib = static_cast<ptrdiff_t>(b);
     const double before = Link(ia) + Link(ib + 1);
     double after = Distance(EndOf(ia - 1), EndOf(ib));
@@ -168,9 +181,11 @@ class TOrderer {
   }
 
   // Or-opt: gain of taking positions a..b out and putting them after position c (-1: first),
-  // turned round when reversed. c must lie outside a - 1 .. b.
+  // turned round when reversed (none when that shifts more than kMaxMove strokes). c must lie
+  // outside a - 1 .. b.
   double MoveGain(size_t a, size_t b, ptrdiff_t c, bool reversed) const {
     const auto ia = static_cast<ptrdiff_t>(a), ib = static_cast<ptrdiff_t>(b);
+    if (static_cast<size_t>(std::abs(c - ia)) > kMaxMove) return 0;
     const bool cLast = c + 1 >= static_cast<ptrdiff_t>(seq_.size());
     const double before = Link(ia) + Link(ib + 1) + Link(c + 1);
     double after = b + 1 < seq_.size() ? Distance(EndOf(ia - 1), StartOf(b + 1)) : 0;
@@ -200,6 +215,13 @@ class TOrderer {
     if (reversed) Reverse(landed, landed + (b - a));
   }
 
+  // The entry of the improvement's tree where the stroke at position p starts (or ends) now.
+  uint32_t EndEntry(size_t p, bool start) const {
+    const TVisit &v = seq_[p];
+    if (closed_[v.stroke]) return firstEnd_[v.stroke];
+    return firstEnd_[v.stroke] + (start == v.reversed ? 1 : 0);
+  }
+
   // Looks for one improving move that involves position i and makes it; true when it did.
   bool ImproveAt(size_t i, TPointTree &tree) {
     const size_t n = seq_.size();
@@ -209,7 +231,7 @@ class TOrderer {
       return true;
     }
     // Ends near the start of i: 2-opt with a start before it, Or-opt of a run from i.
-    tree.Nearest(StartOf(i), kNeighbours, near_);
+    tree.Nearest(StartOf(i), kNeighbours, near_, EndEntry(i, true));
     for (const uint32_t e : near_) {
       const TEntry &q = entries_[e];
       const size_t j = position_[q.stroke];
@@ -233,7 +255,7 @@ class TOrderer {
       }
     }
     // Ends near the end of i: 2-opt with an end after it, Or-opt of a run ending at i.
-    tree.Nearest(EndOf(static_cast<ptrdiff_t>(i)), kNeighbours, near_);
+    tree.Nearest(EndOf(static_cast<ptrdiff_t>(i)), kNeighbours, near_, EndEntry(i, false));
     for (const uint32_t e : near_) {
       const TEntry &q = entries_[e];
       const size_t j = position_[q.stroke];
@@ -264,9 +286,11 @@ class TOrderer {
   void Improve() {
     std::vector<TXY> ends;
     std::vector<TEntry> endEntries;
+    firstEnd_.assign(strokes_.size(), 0);
     for (size_t p = 0; p < seq_.size(); ++p) {
       const TVisit &v = seq_[p];
       const TPointSpan points = Points(v.stroke);
+      firstEnd_[v.stroke] = static_cast<uint32_t>(endEntries.size());
       if (closed_[v.stroke]) {
         endEntries.push_back({v.stroke, v.vertex});
         ends.push_back(points[v.vertex]);
@@ -334,8 +358,10 @@ class TOrderer {
   std::vector<TXY> points_;     // per entry
   std::vector<uint32_t> rest_;  // the strokes that are not ordered
   std::vector<TVisit> seq_;
-  std::vector<uint32_t> position_;  // per orderable stroke: its place in seq_
+  std::vector<std::pair<TXY, TXY>> ends_;  // per position: where the pen starts and ends the stroke
+  std::vector<uint32_t> position_;         // per orderable stroke: its place in seq_
   std::vector<uint32_t> near_;
+  std::vector<uint32_t> firstEnd_;  // per orderable stroke: its first entry in the improvement's tree
   double minGain_ = 0;
   size_t work_ = 0;
 };

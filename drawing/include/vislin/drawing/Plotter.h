@@ -16,8 +16,9 @@ namespace vislin {
 // greedy nearest neighbour (the nearest end of a polyline not yet drawn, which is then drawn from
 // that end; a closed polyline may be entered at any of its points and is then drawn round from
 // there), then 2-opt moves (a run of polylines drawn backwards) and Or-opt moves (one to three
-// polylines taken elsewhere, either way round) while they shorten the travel, within a budget
-// of work that grows linearly with the number of polylines. The result never has more travel than
+// polylines taken elsewhere, either way round) while they shorten the travel, in at most two
+// passes and within a budget of work that grows linearly with the number of polylines (layers of
+// more than 250,000 polylines get nearest neighbour alone). The result never has more travel than
 // the given order, which is kept when it is as good. Points, 3D points and kinds go with their
 // polylines; polylines with a missing or non-finite end come last, in their order. The result
 // depends only on the input.
