@@ -14,6 +14,7 @@
 #include "BufferState.h"
 #include "EngineView.h"
 #include "ExpectedChecks.h"
+#include "FeatureCleanup.h"
 #include "Features.h"
 #include "LinePieces.h"
 #include "PolylineJoin.h"
@@ -251,6 +252,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // 4. The strokes, each segment once; the engine's own drawing has the lines, the drawing from
   // masks gets them added.
   const bool showHidden = options.hidden;
+  double meanEdge = 0;  // of the mesh on the drawing, for cleaning feature edges
   if (engineDraws) {
     result.drawing =
         EngineDrawing(h, showHidden, corners, EngineKindRuns(h, result.polygonsAccepted, result.lines));
@@ -259,6 +261,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
                                : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
     AppendLines(result.lines, linePoints3d, showHidden, view3d, pieces);
     result.drawing = WithoutDuplicateSegments(pieces, kStrokeTolerance);
+    if (features) meanEdge = MeanEdgeLength(result.polygons);
     if (!options.keepResults) result.polygons = TPolygonResults();
   }
   const auto freeStart = TClock::now();
@@ -267,6 +270,14 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
   result.drawing.visible = JoinPolylines(result.drawing.visible, kStrokeTolerance);
   result.drawing.hidden = JoinPolylines(result.drawing.hidden, kStrokeTolerance);
+  // Feature edges of organic meshes: outlines the mesh breaks up joined across T-junctions and
+  // kinds, silhouette ticks left out.
+  if (features) {
+    const double tickLength = options.tickLength * meanEdge;
+    result.drawing.visible =
+        CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance, view3d);
+    result.drawing.hidden = CleanFeatureStrokes(result.drawing.hidden, tickLength, kStrokeTolerance, view3d);
+  }
   return result;
 }
 

@@ -48,6 +48,9 @@ struct TPageLayout {
 // width or margin leaves no room for a drawing.
 TPageLayout MakePageLayout(const TDrawing &drawing, const TStyle &style);
 
+// The drawing point at the page's top left corner, where a plotter's pen starts.
+TXY PageCorner(const TPageLayout &layout);
+
 // An sRGB color with channels 0..255.
 struct TRgb {
   uint8_t r = 0, g = 0, b = 0;

@@ -190,6 +190,34 @@ py::list &PolylinesOf(TPyDrawing &d) {
   return d.polylines;
 }
 
+// The page of a drawing: its style and how its strokes are made ready for it.
+struct TPage {
+  vislin::TStyle style;
+  vislin::TPlotterOptions plotter;
+};
+
+// dashes: True or 'style' (by the line style), False (solid), 'geometry' (real dash strokes).
+vislin::TDashes DashesOf(const py::object &dashes, bool &dashed) {
+  dashed = true;
+  if (py::isinstance<py::bool_>(dashes)) {
+    dashed = dashes.cast<bool>();
+    return vislin::TDashes::kStyle;
+  }
+  if (py::isinstance<py::str>(dashes)) {
+    const auto name = dashes.cast<std::string>();
+    if (name == "style") return vislin::TDashes::kStyle;
+    if (name == "geometry") return vislin::TDashes::kGeometry;
+    throw py::value_error("dashes must be True, False, 'style' or 'geometry', not '" + name + "'");
+  }
+  throw py::value_error("dashes must be True, False, 'style' or 'geometry'");
+}
+
+vislin::TStrokeOrder OrderOf(const std::string &name) {
+  if (name == "plotter") return vislin::TStrokeOrder::kPlotter;
+  if (name == "none") return vislin::TStrokeOrder::kNone;
+  throw py::value_error("order must be 'plotter' or 'none', not '" + name + "'");
+}
+
 vislin::TStyle StyleOf(const TPyDrawing &d, double width, double margin, double stroke, double hiddenStroke,
                        const std::string &color, const std::string &hiddenColor, const py::object &showHidden,
                        bool dashes, double dpi, const std::string &title) {
@@ -210,11 +238,35 @@ vislin::TStyle StyleOf(const TPyDrawing &d, double width, double margin, double 
   return s;
 }
 
+TPage PageOf(const TPyDrawing &d, double width, double margin, double stroke, double hiddenStroke,
+             const std::string &color, const std::string &hiddenColor, const py::object &showHidden,
+             const py::object &dashes, double dpi, const std::string &title, const std::string &order,
+             double minLength) {
+  TPage page;
+  bool dashed = true;
+  page.plotter.dashes = DashesOf(dashes, dashed);
+  page.style =
+      StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden, dashed, dpi, title);
+  page.plotter.order = OrderOf(order);
+  if (!(minLength >= 0 && std::isfinite(minLength))) throw py::value_error("min_length must be 0 or more mm");
+  page.plotter.minLengthMm = minLength;
+  return page;
+}
+
+// The drawing as it goes onto the page (the GIL released by the caller); the style is then the one
+// to write it with.
+vislin::TDrawing PageDrawing(const TPyDrawing &d, TPage &page) {
+  vislin::TDrawing drawing = vislin::PlotterDrawing(d.result.drawing, page.style, page.plotter);
+  if (page.plotter.dashes == vislin::TDashes::kGeometry) page.style.dashHidden = false;
+  return drawing;
+}
+
 // The style keywords shared by save and render, with their defaults (those of vislin-draw).
 #define VISLIN_STYLE_ARGS                                                                           \
   py::kw_only(), "width"_a = 180.0, "margin"_a = 5.0, "stroke"_a = 0.35, "hidden_stroke"_a = 0.18,  \
                  "color"_a = "#000000", "hidden_color"_a = "#999999", "show_hidden"_a = py::none(), \
-                 "dashes"_a = true, "dpi"_a = 150.0, "title"_a = ""
+                 "dashes"_a = true, "dpi"_a = 150.0, "title"_a = "", "order"_a = "plotter",         \
+                 "min_length"_a = 0.0
 
 vislin::TOutputFormat OutputFormatOf(const std::string &name) {
   if (name == "svg") return vislin::TOutputFormat::kSvg;
@@ -237,7 +289,7 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &directi
                                  const py::object &rotations, double perspective, const std::string &edges,
                                  double crease, bool intersections, bool hidden, const std::string &winding,
                                  int threads, const py::object &lines, bool points3d,
-                                 const py::object &progress) {
+                                 const py::object &progress, double cleanTicks) {
   vislin::TDrawOptions o;
   if (!direction.is_none()) {
     o.view.directionGiven = true;
@@ -263,6 +315,9 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &directi
   o.edges = EdgesOf(edges);
   if (!(crease >= 0 && crease <= 180)) throw py::value_error("crease must be an angle from 0 to 180 degrees");
   o.creaseDeg = crease;
+  if (!(cleanTicks >= 0 && cleanTicks <= 100))
+    throw py::value_error("clean_ticks must be 0 to 100 mean edge lengths");
+  o.tickLength = cleanTicks;
   o.intersections = intersections;
   o.hidden = hidden;
   o.winding = WindingOf(winding);
@@ -445,14 +500,16 @@ they show, or None when draw() was called with points3d=False. kind: 'edge' (eve
           "render",
           [](const TPyDrawing &d, const std::string &format, double width, double margin, double stroke,
              double hiddenStroke, const std::string &color, const std::string &hiddenColor,
-             const py::object &showHidden, bool dashes, double dpi, const std::string &title) {
-            const vislin::TStyle style = StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor,
-                                                 showHidden, dashes, dpi, title);
+             const py::object &showHidden, const py::object &dashes, double dpi, const std::string &title,
+             const std::string &order, double minLength) {
+            TPage page = PageOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden,
+                                dashes, dpi, title, order, minLength);
             const vislin::TOutputFormat f = OutputFormatOf(format);
             std::string bytes;
             {
               py::gil_scoped_release release;
-              bytes = vislin::RenderDrawing(d.result.drawing, style, f);
+              const vislin::TDrawing drawing = PageDrawing(d, page);
+              bytes = vislin::RenderDrawing(drawing, page.style, f);
             }
             return py::bytes(bytes);
           },
@@ -461,16 +518,21 @@ they show, or None when draw() was called with points3d=False. kind: 'edge' (eve
 
 width: page width in mm (the height follows the drawing); margin in mm; stroke and hidden_stroke:
 line widths in mm; color, hidden_color: '#rrggbb'; show_hidden: draw the hidden lines (default:
-when there are any); dashes: hidden lines dashed; dpi: resolution of PNG; title: document title.)")
+when there are any); dashes: hidden lines dashed by the line style (True or 'style'), solid (False)
+or cut into real dash strokes of 1.2 mm with gaps of 0.8 mm on the page ('geometry', which every
+plotter shows dashed); dpi: resolution of PNG; title: document title; order: 'plotter' (strokes
+ordered for little pen-up travel, from the page's top left corner) or 'none' (as drawn);
+min_length: strokes shorter than this many mm on the page are left out.)")
       .def(
           "save",
           [](const TPyDrawing &d, const std::string &path, double width, double margin, double stroke,
              double hiddenStroke, const std::string &color, const std::string &hiddenColor,
-             const py::object &showHidden, bool dashes, double dpi, const std::string &title) {
-            const vislin::TStyle style = StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor,
-                                                 showHidden, dashes, dpi, title);
+             const py::object &showHidden, const py::object &dashes, double dpi, const std::string &title,
+             const std::string &order, double minLength) {
+            TPage page = PageOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden,
+                                dashes, dpi, title, order, minLength);
             py::gil_scoped_release release;
-            vislin::SaveDrawing(d.result.drawing, style, path);
+            vislin::SaveDrawing(PageDrawing(d, page), page.style, path);
           },
           "path"_a, VISLIN_STYLE_ARGS,
           R"(Writes the drawing to path as SVG, PNG or PDF, by its extension, with the style keywords of
@@ -485,7 +547,7 @@ render(). The file is replaced only by a complete drawing: on an error it is lef
       [](const py::object &scene, const py::object &faces, const py::object &direction, const py::object &up,
          const py::object &rotations, double perspective, const std::string &edges, double crease,
          bool intersections, bool hidden, const std::string &winding, int threads, const py::object &lines,
-         bool points3d, const py::object &progress) {
+         bool points3d, const py::object &progress, double cleanTicks) {
         vislin::TScene s;
         if (py::isinstance<TPyScene>(scene)) {
           if (!faces.is_none()) throw py::value_error("faces go with vertices, not with a Scene");
@@ -495,12 +557,12 @@ render(). The file is replaced only by a complete drawing: on an error it is lef
           s = MeshOf(scene, faces);
         }
         return Draw(std::move(s), direction, up, rotations, perspective, edges, crease, intersections, hidden,
-                    winding, threads, lines, points3d, progress);
+                    winding, threads, lines, points3d, progress, cleanTicks);
       },
       "scene"_a, "faces"_a = py::none(), py::kw_only(), "direction"_a = py::none(), "up"_a = py::none(),
       "rotations"_a = py::none(), "perspective"_a = 0.0, "edges"_a = "auto", "crease"_a = 30.0,
       "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0,
-      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(),
+      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 2.0,
       R"(Computes the hidden-line drawing of a scene.
 
 scene: a Scene (load, mesh), or an (N, 3) vertex array with faces as for mesh().
@@ -510,7 +572,9 @@ view of the demonstration programs. perspective: eye distance from the scene's c
 units (0: parallel view).
 edges: 'feature' (boundaries, silhouettes, creases), 'all' (every edge), or 'auto' (feature for
 meshes, all for contour scenes); crease: the angle in degrees between faces beyond which their
-edge is drawn. intersections: draw where faces pass through each other. hidden: keep the hidden
+edge is drawn. clean_ticks: with feature edges, silhouette ticks (stubs with a free end where a
+mesh silhouette zig-zags) shorter than this many mean edge lengths are left out and gaps of a
+quarter of that bridged (0 keeps them). intersections: draw where faces pass through each other. hidden: keep the hidden
 lines too. winding: which polygons face the viewer ('auto', 'cw', 'ccw'). threads: 0 for one per
 processor core. lines: 3D polylines ((n, 3) arrays) drawn with the scene and hidden where it
 covers them. points3d: give every drawn point its 3D point.

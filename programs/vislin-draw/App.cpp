@@ -68,8 +68,26 @@ struct TSceneCounts {
   int32_t facesDropped = 0;
 };
 
+// The lengths of the computed drawing in the input's units (before it is made ready for the page),
+// for PrintStats.
+struct TModelLengths {
+  double visible = 0, hidden = 0;
+};
+
+TModelLengths ModelLengths(const TDrawing &drawing, const TView &view) {
+  return {PolylineLength(drawing.visible) / view.scale, PolylineLength(drawing.hidden) / view.scale};
+}
+
+void PrintLayer(const char *name, const TLayerStats &layer) {
+  std::fprintf(stderr, "%-20s %zu strokes, drawn %.1f mm, pen-up travel %.1f mm\n", name, layer.strokes,
+               layer.drawnMm, layer.travelMm);
+}
+
+// page: the drawing as it goes onto the page (PlotterDrawing), with the style it is written with;
+// null when the style leaves no room for one.
 void PrintStats(const TSceneCounts &scene, const TDrawResult &r, const TView &view, const TOptions &o,
-                const TDrawing &drawing, double totalSeconds) {
+                const TModelLengths &lengths, const TDrawing *page, const TStyle &style,
+                double totalSeconds) {
   const double toModel = 1 / view.scale;
   // Faces a reader left out as degenerate count as read and skipped, as if the engine had refused them.
   std::fprintf(stderr, "polygons read        %d (%d faces in the file)\n",
@@ -82,12 +100,20 @@ void PrintStats(const TSceneCounts &scene, const TDrawResult &r, const TView &vi
   std::fprintf(stderr, "engine time          %.3f s (adding, computing, reading back, freeing)\n",
                r.engineSeconds);
   std::fprintf(stderr, "total time           %.3f s\n", totalSeconds);
-  std::fprintf(stderr, "visible length       %.6g\n", PolylineLength(drawing.visible) * toModel);
+  std::fprintf(stderr, "visible length       %.6g\n", lengths.visible);
   if (o.style.showHidden)
-    std::fprintf(stderr, "hidden length        %.6g\n", PolylineLength(drawing.hidden) * toModel);
+    std::fprintf(stderr, "hidden length        %.6g\n", lengths.hidden);
   else
     std::fprintf(stderr, "hidden length        not drawn (--hidden draws it)\n");
   std::fprintf(stderr, "intersection length  %.6g\n", IntersectionLength(r.lines, true) * toModel);
+  // What a plotter does with the page: how far it draws, how far it moves the pen up.
+  if (!page) {
+    std::fprintf(stderr, "on the page          no room for a drawing between the margins\n");
+    return;
+  }
+  const TPageStats pageStats = PageStats(*page, style);
+  PrintLayer("visible on the page", pageStats.visible);
+  if (o.style.showHidden) PrintLayer("hidden on the page", pageStats.hidden);
 }
 
 // The library's notices are meant for a person at a desktop program (a beep, a note that a very
@@ -149,7 +175,9 @@ int RunApp(int argc, const char *const *argv) {
       std::fprintf(stderr, "vislin-draw: interrupted; nothing was written\n");
       return kExitInterrupted;
     }
-    const TDrawing &drawing = r.drawing;
+    const TModelLengths lengths = ModelLengths(r.drawing, r.view);
+    TStyle style = o.style;
+    style.title = o.input == "-" ? "vislin-draw" : o.input;
     // No face to draw. A file without faces (an empty one, say) is no fault of the tool's: the
     // empty page is written, with a word on standard error. A file whose faces were all unusable
     // (degenerate: no area, equal corners) gave nothing of what it held: that run fails and
@@ -161,13 +189,24 @@ int RunApp(int argc, const char *const *argv) {
             stderr,
             "vislin-draw: %s: no faces to draw: none of its %d faces could be used (all degenerate)\n",
             inputName.c_str(), faces);
-        if (o.stats) PrintStats(counts, r, r.view, o, drawing, Seconds(start));
+        if (o.stats) PrintStats(counts, r, r.view, o, lengths, &r.drawing, style, Seconds(start));
         return kExitFailed;
       }
       std::fprintf(stderr, "vislin-draw: %s: no faces to draw: the file holds none\n", inputName.c_str());
     }
-    TStyle style = o.style;
-    style.title = o.input == "-" ? "vislin-draw" : o.input;
+    // The drawing as it goes onto the page: ordered for a plotter, short strokes left out, hidden
+    // lines dashed as strokes, as the options say.
+    // A style that leaves no room for a drawing is a fault of the output; without one only the
+    // page's statistics are missing.
+    TDrawing drawing;
+    bool paged = true;
+    try {
+      drawing = PlotterDrawing(std::move(r.drawing), style, o.plotter);
+    } catch (const std::runtime_error &e) {
+      if (!o.output.empty()) throw std::runtime_error("cannot write '" + o.output + "': " + e.what());
+      paged = false;
+    }
+    if (o.plotter.dashes == TDashes::kGeometry) style.dashHidden = false;
     auto cancelled = [] { return Interrupted(); };
     // Every output is made completely before any is put in place: a failed run leaves none.
     TOutputSet outputs;
@@ -179,7 +218,7 @@ int RunApp(int argc, const char *const *argv) {
       std::fprintf(stderr, "vislin-draw: interrupted\n");
       return kExitInterrupted;
     }
-    if (o.stats) PrintStats(counts, r, r.view, o, drawing, Seconds(start));
+    if (o.stats) PrintStats(counts, r, r.view, o, lengths, paged ? &drawing : nullptr, style, Seconds(start));
     if (!o.output.empty() && o.output != "-" && isatty(STDERR_FILENO) && !o.stats)
       std::fprintf(stderr, "wrote %s\n", o.output.c_str());
     return kExitOk;

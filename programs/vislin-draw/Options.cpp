@@ -186,6 +186,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.draw.creaseDeg = Number(arg, next());
       if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180)
         throw TUsageError("--crease: expected degrees from 0 to 180");
+    } else if (arg == "--clean-ticks") {
+      o.draw.tickLength = NumberIn(arg, next(), 0, 100, " mean edge lengths");
     } else if (arg == "--no-intersections") {
       o.draw.intersections = false;
     } else if (arg == "--lines") {
@@ -208,6 +210,24 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.style.hiddenColor = Color(arg, next());
     } else if (arg == "--solid-hidden") {
       o.style.dashHidden = false;
+    } else if (arg == "--order") {
+      const std::string order = Lower(next());
+      if (order == "plotter")
+        o.plotter.order = TStrokeOrder::kPlotter;
+      else if (order == "none")
+        o.plotter.order = TStrokeOrder::kNone;
+      else
+        throw TUsageError("--order: expected plotter or none, not '" + order + "'");
+    } else if (arg == "--min-length") {
+      o.plotter.minLengthMm = NumberIn(arg, next(), 0, kMaxWidthMm, " mm");
+    } else if (arg == "--dashes") {
+      const std::string dashes = Lower(next());
+      if (dashes == "style")
+        o.plotter.dashes = TDashes::kStyle;
+      else if (dashes == "geometry")
+        o.plotter.dashes = TDashes::kGeometry;
+      else
+        throw TUsageError("--dashes: expected style or geometry, not '" + dashes + "'");
     } else if (arg == "--dpi") {
       o.style.dpi = NumberIn(arg, next(), kMinDpi, kMaxDpi, "");
     } else if (arg == "--stats") {
@@ -226,7 +246,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
           arg == "--up" || arg == "--perspective" || arg == "--edges" || arg == "--crease" ||
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
           arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
-          arg == "--lines" || arg == "--threads"))
+          arg == "--lines" || arg == "--threads" || arg == "--order" || arg == "--min-length" ||
+          arg == "--dashes" || arg == "--clean-ticks"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
@@ -236,6 +257,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (o.draw.view.directionGiven && !o.draw.view.rotations.empty())
     throw TUsageError("--rotate and --view-dir exclude each other");
   if (o.draw.view.upGiven && !o.draw.view.directionGiven) throw TUsageError("--up needs --view-dir");
+  if (o.plotter.dashes == TDashes::kGeometry && !o.style.dashHidden)
+    throw TUsageError("--dashes geometry and --solid-hidden exclude each other");
   if (o.output.empty() && o.masksFile.empty() && !o.stats)
     throw TUsageError(
         "nothing to do: give -o FILE (.svg, .png, .pdf, or - for SVG on standard output), --masks or "
@@ -276,6 +299,14 @@ Output:
   --color #RRGGBB           colour of visible lines (default #000000)
   --hidden-color #RRGGBB    colour of hidden lines (default #999999)
   --solid-hidden            draw hidden lines solid instead of dashed
+  --dashes style|geometry   how hidden lines are dashed: style (the default) by the line style
+                            (SVG stroke-dasharray), geometry as real dash strokes, 1.2 mm drawn
+                            and 0.8 mm left out on the page, which every plotter draws dashed
+  --order plotter|none      order of the strokes in each layer: plotter (the default) for short
+                            pen-up travel (nearest stroke next, from the page's top left corner,
+                            strokes drawn either way, then improved), none as they were found
+  --min-length MM           leave out strokes shorter than MM on the page, 0 to 10000 (default 0:
+                            keep all)
   --dpi N                   resolution of PNG output, 1 to 100000 (default 150); at most 32767
                             pixels a side
   --masks FILE              write each polygon's visibility mask as text, one line per polygon:
@@ -287,7 +318,8 @@ Output:
   --stats                   print polygons read and accepted, faces facing the viewer, threads,
                             times, the visible and hidden line length (the hidden one with
                             --hidden) and the visible length of intersection lines (on standard
-                            error, lengths in the input's units)
+                            error, lengths in the input's units), and per layer on the page the
+                            strokes, the drawn length and the pen-up travel (in mm)
 
 View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
   --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given, each turn
@@ -308,6 +340,13 @@ Edges:
                             (default for .obj and .stl); every face still hides what lies behind it
   --crease DEG              with --edges feature: smallest angle between neighbouring faces that
                             makes their common edge a crease (default 30)
+  --clean-ticks K           with --edges feature: leave out silhouette ticks, stubs shorter than
+                            K times the mean edge length of the mesh on the drawing with a free
+                            end, where a mesh silhouette zig-zags, and bridge gaps of up to K/4
+                            edge lengths between free ends of strokes that go on into each
+                            other; 0 to 100 (default 2; 0 keeps every tick and gap). Strokes are
+                            always joined where one ends inside another and across kinds where
+                            they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
   changes where an edge passes through a face, and the line where the two faces meet is drawn
   (in both edge modes).

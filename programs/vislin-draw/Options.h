@@ -21,6 +21,8 @@ struct TOptions {
   TDrawOptions draw;
   std::string linesFile;  // the user's own 3D polylines, "" for none
   TStyle style;
+  // How the strokes are made ready for the page: order, least length, dashes (PlotterDrawing).
+  TPlotterOptions plotter;
   bool stats = false;
   std::string masksFile;
   bool progress = true;  // shown only when standard error is a terminal

@@ -470,3 +470,76 @@ TEST(Tool, BreakStopsTheComputationAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of a "<layer> on the page" line of --stats: strokes, drawn mm, pen-up travel mm.
+struct TPageLine {
+  int strokes = -1;
+  double drawn = -1, travel = -1;
+};
+
+TPageLine PageLine(const std::string &err, const std::string &layer) {
+  TPageLine l;
+  const size_t at = err.find(layer + " on the page");
+  if (at != std::string::npos)
+    std::sscanf(err.c_str() + at + layer.size() + 12, " %d strokes, drawn %lf mm, pen-up travel %lf mm",
+                &l.strokes, &l.drawn, &l.travel);
+  return l;
+}
+
+TEST(Tool, PlotterOrderMinLengthAndDashesAsStrokes) {
+  TempDir dir;
+  const std::vector<std::string> base = {
+      kExamples + "torus.obj", "--rotate", "x:-55,z:20", "--crease", "5", "--hidden", "--stats",
+      "--no-progress"};
+  const auto run = [&](std::vector<std::string> extra, const std::string &out) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-o", dir.File(out)});
+    const TRun r = RunTool(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  };
+  const TRun asFound = run({"--order", "none"}, "none.svg"), ordered = run({}, "plotter.svg");
+  for (const char *layer : {"visible", "hidden"}) {
+    SCOPED_TRACE(layer);
+    const TPageLine a = PageLine(asFound.err, layer), b = PageLine(ordered.err, layer);
+    ASSERT_GT(a.strokes, 10);
+    EXPECT_EQ(a.strokes, b.strokes);
+    EXPECT_NEAR(a.drawn, b.drawn, 0.2);
+    EXPECT_LT(b.travel, a.travel / 2);
+  }
+  // Strokes shorter than 5 mm on the page are left out.
+  const TRun longOnly = run({"--min-length", "5"}, "long.svg");
+  EXPECT_LT(PageLine(longOnly.err, "visible").strokes, PageLine(ordered.err, "visible").strokes);
+  // Dashes as strokes: the hidden layer has no dash style, and many more strokes of less ink.
+  const TRun dashed = run({"--dashes", "geometry"}, "dashed.svg");
+  const std::string svg = ReadFile(dir.File("dashed.svg"));
+  EXPECT_EQ(svg.find("stroke-dasharray"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("plotter.svg")).find("stroke-dasharray"), std::string::npos);
+  const TPageLine whole = PageLine(ordered.err, "hidden"), dashes = PageLine(dashed.err, "hidden");
+  EXPECT_GT(dashes.strokes, 3 * whole.strokes);
+  EXPECT_NEAR(dashes.drawn, 0.6 * whole.drawn, 0.1 * whole.drawn);
+  EXPECT_EQ(CountOf(svg, "<polyline"),
+            static_cast<size_t>(dashes.strokes + PageLine(dashed.err, "visible").strokes));
+}
+
+TEST(Tool, PlotterOptionsWithBadValuesAreRefused) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--order", "fast"},   {"--min-length", "-1"},   {"--min-length", "1e300"},
+      {"--dashes", "dots"},  {"--clean-ticks", "101"}, {"--dashes", "geometry", "--solid-hidden"},
+      {"--clean-ticks", "x"}};
+  for (const std::vector<std::string> &c : cases) {
+    std::vector<std::string> args = {kExamples + "torus.obj", "-o", dir.File("out.svg")};
+    args.insert(args.end(), c.begin(), c.end());
+    SCOPED_TRACE(c[0] + " " + c[1]);
+    const TRun r = RunTool(args, dir);
+    EXPECT_EQ(r.status, vislin::kExitUsage) << r.err;
+    EXPECT_EQ(r.err.rfind("vislin-draw: " + c[0], 0), 0u) << r.err;
+    EXPECT_FALSE(Exists(dir.File("out.svg")));
+  }
+}
+
+}  // namespace

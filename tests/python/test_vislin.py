@@ -136,12 +136,85 @@ def test_user_lines_are_hidden_behind_faces():
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, threads=-1), ValueError, "threads"),
         (lambda: vislin.draw(CUBE_VERTICES), ValueError, "faces"),
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render("gif"), ValueError, "format"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render(order="fast"), ValueError, "order"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render(min_length=-1), ValueError, "min_length"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render(dashes="dotted"), ValueError, "dashes"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, clean_ticks=-1), ValueError, "clean_ticks"),
     ],
-    ids=["missing file", "index", "two corners", "shape", "edges", "up alone", "threads", "no faces", "format"],
+    ids=[
+        "missing file", "index", "two corners", "shape", "edges", "up alone", "threads", "no faces", "format",
+        "order", "min_length", "dashes", "clean_ticks",
+    ],
 )
 def test_errors_are_python_exceptions_with_the_reason(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+def polylines_of_svg(svg, layer):
+    """The point lists of the <polyline> elements of one layer of an SVG text, in page mm."""
+    part = svg.split('<g id="%s"' % layer)[1].split("</g>")[0]
+    lines = []
+    for element in part.split('points="')[1:]:
+        text = element.split('"')[0]
+        lines.append([tuple(float(v) for v in xy.split(",")) for xy in text.split()])
+    return lines
+
+
+def pen_up_travel(lines):
+    at, travel = (0.0, 0.0), 0.0
+    for line in lines:
+        travel += math.dist(at, line[0])
+        at = line[-1]
+    return travel
+
+
+def test_plotter_order_min_length_and_dashes_as_strokes():
+    torus = vislin.load(os.path.join(SOURCE_DIR, "examples", "torus.obj"))
+    d = vislin.draw(torus, rotations=[("x", -55), ("z", 20)], crease=5, hidden=True)
+    as_found = d.render(order="none").decode()
+    ordered = d.render().decode()  # the plotter order is the default
+    for layer in ("visible", "hidden"):
+        a, b = polylines_of_svg(as_found, layer), polylines_of_svg(ordered, layer)
+        # The same strokes, some turned round, closed ones started elsewhere.
+        assert sorted(sorted(set(l)) for l in a) == sorted(sorted(set(l)) for l in b)
+        assert pen_up_travel(b) < pen_up_travel(a) / 2
+    # Strokes shorter than 5 mm on the page are left out.
+    short = polylines_of_svg(d.render(min_length=5.0).decode(), "visible")
+    assert 0 < len(short) < len(polylines_of_svg(ordered, "visible"))
+    assert all(sum(math.dist(p, q) for p, q in zip(l, l[1:])) >= 5.0 - 1e-3 for l in short)
+    # Dashes as strokes: no dash style, and every hidden stroke at most 1.2 mm long.
+    dashed = d.render(dashes="geometry").decode()
+    assert "stroke-dasharray" not in dashed and "stroke-dasharray" in ordered
+    dashes = polylines_of_svg(dashed, "hidden")
+    assert len(dashes) > len(polylines_of_svg(ordered, "hidden"))
+    assert all(sum(math.dist(p, q) for p, q in zip(l, l[1:])) <= 1.2 + 1e-3 for l in dashes)
+    assert "stroke-dasharray" not in d.render(dashes=False).decode()
+
+
+def test_clean_ticks_leaves_out_short_silhouette_stubs():
+    # A noisy sphere: its silhouette zig-zags over the mesh and leaves ticks, which cleaning removes.
+    rng = np.random.default_rng(3)
+    u, v = np.meshgrid(np.linspace(0, np.pi, 25)[1:-1], np.linspace(0, 2 * np.pi, 48, endpoint=False))
+    u, v = u.ravel(), v.ravel()
+    r = 1 + 0.03 * rng.uniform(-1, 1, u.size)
+    points = np.column_stack([r * np.sin(u) * np.cos(v), r * np.sin(u) * np.sin(v), r * np.cos(u)])
+    points = np.vstack([points, [[0, 0, 1], [0, 0, -1]]])
+    rows, cols = 23, 48
+    faces = []
+    for i in range(rows - 1):
+        for j in range(cols):
+            a, b = j * rows + i, ((j + 1) % cols) * rows + i
+            faces += [[a, b, b + 1], [a, b + 1, a + 1]]
+    top, bottom = len(points) - 2, len(points) - 1
+    for j in range(cols):
+        a, b = j * rows, ((j + 1) % cols) * rows
+        faces += [[a, top, b], [a + rows - 1, b + rows - 1, bottom]]
+    kept = vislin.draw(points, faces, direction=(1, 0.3, 0.2), clean_ticks=0)
+    cleaned = vislin.draw(points, faces, direction=(1, 0.3, 0.2))
+    assert len(cleaned.visible) < len(kept.visible)
+    # What is left out is little: the outline stays.
+    assert total_length(cleaned.visible) > 0.9 * total_length(kept.visible)
 
 
 def test_a_fault_in_a_file_names_the_file_and_line(tmp_path):

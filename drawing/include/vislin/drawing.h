@@ -26,6 +26,7 @@
 
 #include "vislin.h"
 #include "vislin/drawing/Export.h"
+#include "vislin/drawing/Plotter.h"
 #include "vislin/drawing/Polylines.h"
 #include "vislin/drawing/Scene.h"
 #include "vislin/drawing/Style.h"
@@ -81,7 +82,10 @@ enum class TWinding { kAuto, kClockwise, kCounterClockwise };
 struct TDrawOptions {
   TViewSpec view;  // how the scene is looked at (View.h)
   TEdges edges = TEdges::kAuto;
-  double creaseDeg = 30;               // faces meeting at a larger angle than this make a crease
+  double creaseDeg = 30;  // faces meeting at a larger angle than this make a crease
+  // Feature edges: silhouette ticks (short stubs where a mesh silhouette zig-zags) shorter than this
+  // many times the mean projected edge length of the mesh are left out; 0 keeps them.
+  double tickLength = 2;
   bool intersections = true;           // lines where faces pass through each other
   TWinding winding = TWinding::kAuto;  // which polygons face the viewer; kAuto: the scene's own
   bool hidden = false;                 // compute the hidden strokes too
@@ -104,7 +108,10 @@ struct TLineResult {
 
 struct TDrawResult {
   // The drawing: visible and (with TDrawOptions::hidden) hidden polylines, each segment drawn
-  // once, pieces that meet end to end joined when they are of the same kind.
+  // once, pieces that meet end to end joined when they are of the same kind. With feature edges,
+  // a stroke ending inside another cuts it there, pieces are joined there too, and across kinds
+  // where they go on smoothly (the longest part's kind is the stroke's), the pieces going on most
+  // smoothly first where more than two meet; silhouette ticks are left out (tickLength).
   TDrawing drawing;
   TView view;  // the view the drawing was made with
   int32_t polygonsRead = 0;

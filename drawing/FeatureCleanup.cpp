@@ -1,0 +1,455 @@
+#include "FeatureCleanup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "PointTree.h"
+
+namespace vislin {
+namespace {
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+// Largest turns (degrees) at which pieces are joined: of different kinds where two meet, and
+// where more than two meet.
+constexpr double kKindChangeTurnDeg = 30;
+constexpr double kJunctionTurnDeg = 60;
+// Largest turn (degrees) from one piece into another across a gap, and the longest gap bridged as a
+// fraction of the tick length.
+constexpr double kGapTurnDeg = 30;
+constexpr double kGapFraction = 0.25;
+
+bool Finite(const TXY &p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool AllFinite(const TPointSpan &p) {
+  return std::all_of(p.begin(), p.end(), Finite);
+}
+
+double Distance(const TXY &a, const TXY &b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The kinds a draughtsman draws as one line where they run on into each other.
+bool FeatureKind(TStrokeKind kind) {
+  return kind == TStrokeKind::kBoundary || kind == TStrokeKind::kSilhouette || kind == TStrokeKind::kCrease;
+}
+
+TXyz Lerp(const TXyz &a, const TXyz &b, double t) {
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+
+// Where a stroke is cut: inside segment (from point segment to point segment + 1) at fraction t,
+// at the point (the end of another stroke) that lies there.
+struct TCut {
+  uint32_t stroke, segment;
+  double t;
+  TXY point;
+  bool operator<(const TCut &o) const {
+    return std::tie(stroke, segment, t) < std::tie(o.stroke, o.segment, o.t);
+  }
+};
+
+// Segments by grid cell, for finding the segments near a point.
+class TSegmentGrid {
+ public:
+  TSegmentGrid(const TPolylines &lines, const std::vector<uint32_t> &strokes, double tolerance)
+      : lines_(lines), strokes_(strokes), tolerance_(tolerance) {
+    double length = 0, extent = 0;
+    size_t segments = 0;
+    for (const uint32_t s : strokes) {
+      const TPointSpan p = lines[s].points;
+      for (size_t i = 0; i < p.size(); ++i) {
+        extent = std::max({extent, std::fabs(p[i].x), std::fabs(p[i].y)});
+        if (i > 0) length += Distance(p[i - 1], p[i]), ++segments;
+      }
+    }
+    // Cells of a few segments' length, not finer than the coordinates resolve, nor than the
+    // tolerance.
+    cell_ = std::max({segments > 0 ? 4 * length / static_cast<double>(segments) : 1.0, extent * 0x1p-40,
+                      8 * tolerance, 1e-300});
+    for (uint32_t k = 0; k < strokes.size(); ++k) {
+      const TPointSpan p = lines[strokes[k]].points;
+      for (uint32_t i = 0; i + 1 < p.size(); ++i) {
+        const int64_t x0 = Cell(std::min(p[i].x, p[i + 1].x) - tolerance);
+        const int64_t x1 = Cell(std::max(p[i].x, p[i + 1].x) + tolerance);
+        const int64_t y0 = Cell(std::min(p[i].y, p[i + 1].y) - tolerance);
+        const int64_t y1 = Cell(std::max(p[i].y, p[i + 1].y) + tolerance);
+        for (int64_t x = x0; x <= x1; ++x)
+          for (int64_t y = y0; y <= y1; ++y) entries_.push_back({x, y, k, i});
+      }
+    }
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  // Calls found(stroke, segment, t) for each segment that passes within tolerance of q strictly
+  // inside (more than tolerance from both its ends); stroke indexes strokes.
+  template <class TFound>
+  void Inside(const TXY &q, TFound found) const {
+    const TEntry key{Cell(q.x), Cell(q.y), 0, 0};
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key);
+    for (; it != entries_.end() && it->x == key.x && it->y == key.y; ++it) {
+      const TPointSpan p = lines_[strokes_[it->stroke]].points;
+      const TXY a = p[it->segment], b = p[it->segment + 1];
+      const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+      if (!(length2 > 0)) continue;
+      const double t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2;
+      const double length = std::sqrt(length2);
+      if (t * length <= tolerance_ || (1 - t) * length <= tolerance_) continue;
+      if (std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / length <= tolerance_)
+        found(it->stroke, it->segment, t);
+    }
+  }
+
+ private:
+  struct TEntry {
+    int64_t x, y;
+    uint32_t stroke, segment;
+    bool operator<(const TEntry &o) const {
+      return std::tie(x, y, stroke, segment) < std::tie(o.x, o.y, o.stroke, o.segment);
+    }
+  };
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
+
+  const TPolylines &lines_;
+  const std::vector<uint32_t> &strokes_;
+  double tolerance_;
+  double cell_ = 1;
+  std::vector<TEntry> entries_;
+};
+
+// 1. The strokes cut wherever the end of a stroke lies inside one.
+TPolylines CutAtJunctions(const TPolylines &lines, const std::vector<uint32_t> &strokes, double tolerance,
+                          const TView *view3d) {
+  const TSegmentGrid grid(lines, strokes, tolerance);
+  std::vector<TCut> cuts;
+  for (const uint32_t s : strokes) {
+    const TPointSpan p = lines[s].points;
+    for (const TXY &end : {p.front(), p.back()})
+      grid.Inside(end, [&](uint32_t k, uint32_t segment, double t) { cuts.push_back({k, segment, t, end}); });
+  }
+  std::sort(cuts.begin(), cuts.end());
+  TPolylines pieces;
+  const bool with3d = lines.Has3d();
+  size_t next = 0;
+  for (uint32_t k = 0; k < strokes.size(); ++k) {
+    const TPolyline l = lines[strokes[k]];
+    const auto push = [&](const TXY &q, const TXyz &q3d) {
+      if (with3d)
+        pieces.Push(q, q3d);
+      else
+        pieces.Push(q);
+    };
+    const TXyz none{0, 0, 0};
+    for (uint32_t i = 0; i < l.points.size(); ++i) {
+      push(l.points[i], with3d ? l.points3d[i] : none);
+      for (; next < cuts.size() && cuts[next].stroke == k && cuts[next].segment == i; ++next) {
+        const TCut &c = cuts[next];
+        // Two ends at one place cut the stroke once.
+        if (next > 0 && cuts[next - 1].stroke == k && Distance(cuts[next - 1].point, c.point) <= tolerance)
+          continue;
+        // The 3D point the cut shows: under perspective the fraction along the 3D segment
+        // differs from the one along the projected segment.
+        TXyz c3d = none;
+        if (with3d) {
+          const TXyz &a = l.points3d[i], &b = l.points3d[i + 1];
+          c3d =
+              Lerp(a, b, view3d ? view3d->SpaceFraction(view3d->ToEngine(a), view3d->ToEngine(b), c.t) : c.t);
+        }
+        push(c.point, c3d);
+        pieces.Close(l.kind);
+        push(c.point, c3d);
+      }
+    }
+    pieces.Close(l.kind);
+  }
+  return pieces;
+}
+
+double LengthOf(const TPointSpan &p) {
+  double s = 0;
+  for (size_t i = 1; i < p.size(); ++i) s += Distance(p[i - 1], p[i]);
+  return s;
+}
+
+// The pieces' ends and the points where they meet. End e is end e % 2 (0: first point, 1: last)
+// of piece e / 2.
+class TEnds {
+ public:
+  TEnds(const TPolylines &pieces, double tolerance) : pieces_(pieces), tolerance_(tolerance) {
+    const size_t ends = 2 * pieces.size();
+    std::vector<std::pair<std::pair<long long, long long>, uint32_t>> keyed(ends);
+    const double cell = tolerance > 0 ? tolerance : 1e-300;
+    for (uint32_t e = 0; e < ends; ++e) {
+      const TXY p = Point(e);
+      keyed[e] = {{std::llround(p.x / cell), std::llround(p.y / cell)}, e};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    nodeOf_.assign(ends, 0);
+    for (size_t i = 0; i < keyed.size(); ++i) {
+      if (i == 0 || keyed[i].first != keyed[i - 1].first) nodeStart_.push_back(static_cast<uint32_t>(i));
+      nodeOf_[keyed[i].second] = static_cast<uint32_t>(nodeStart_.size() - 1);
+      nodeEnds_.push_back(keyed[i].second);
+    }
+    nodeStart_.push_back(static_cast<uint32_t>(keyed.size()));
+    degree_.resize(nodeStart_.size() - 1);
+    for (size_t n = 0; n + 1 < nodeStart_.size(); ++n) degree_[n] = nodeStart_[n + 1] - nodeStart_[n];
+  }
+
+  TXY Point(uint32_t e) const {
+    const TPointSpan p = pieces_[e / 2].points;
+    return e % 2 == 0 ? p.front() : p.back();
+  }
+  // Unit direction from end e into its piece (towards the first point farther than the tolerance),
+  // or zero.
+  TXY Direction(uint32_t e) const {
+    const TPointSpan p = pieces_[e / 2].points;
+    const TXY from = Point(e);
+    for (size_t j = 1; j < p.size(); ++j) {
+      const TXY q = e % 2 == 0 ? p[j] : p[p.size() - 1 - j];
+      const double d = Distance(from, q);
+      if (d > tolerance_) return {(q.x - from.x) / d, (q.y - from.y) / d};
+    }
+    return {0, 0};
+  }
+  uint32_t Node(uint32_t e) const { return nodeOf_[e]; }
+  size_t Nodes() const { return degree_.size(); }
+  // Ends of pieces still there at the node.
+  uint32_t Degree(uint32_t node) const { return degree_[node]; }
+  void RemovePiece(uint32_t piece) {
+    --degree_[nodeOf_[2 * piece]];
+    --degree_[nodeOf_[2 * piece + 1]];
+  }
+  // Every end at the node, removed pieces' too.
+  TSpan<uint32_t> EndsAt(uint32_t node) const {
+    return {nodeEnds_.data() + nodeStart_[node], nodeStart_[node + 1] - nodeStart_[node]};
+  }
+
+ private:
+  const TPolylines &pieces_;
+  double tolerance_;
+  std::vector<uint32_t> nodeOf_;     // per end
+  std::vector<uint32_t> nodeStart_;  // the ends of node n are nodeEnds_[nodeStart_[n] .. nodeStart_[n + 1])
+  std::vector<uint32_t> nodeEnds_;
+  std::vector<uint32_t> degree_;
+};
+
+// 2. The ticks, shortest first; removed[piece] is set for each.
+void RemoveTicks(const TPolylines &pieces, const std::vector<double> &lengths, double tickLength, TEnds &ends,
+                 std::vector<bool> &removed) {
+  std::vector<uint32_t> candidates;
+  for (uint32_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].kind == TStrokeKind::kSilhouette && lengths[i] < tickLength) candidates.push_back(i);
+  std::sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
+    return lengths[a] < lengths[b] || (lengths[a] == lengths[b] && a < b);
+  });
+  for (const uint32_t i : candidates) {
+    const uint32_t n0 = ends.Node(2 * i), n1 = ends.Node(2 * i + 1);
+    if (n0 == n1) continue;  // a closed piece: a small loop of its own
+    const uint32_t others0 = ends.Degree(n0) - 1, others1 = ends.Degree(n1) - 1;
+    const bool free0 = others0 == 0, free1 = others1 == 0;
+    if ((free0 && (free1 || others1 >= 2)) || (free1 && others0 >= 2)) {
+      removed[i] = true;
+      ends.RemovePiece(i);
+    }
+  }
+}
+
+// 2b. Gaps of at most gapLength between two free ends (no other stroke of the layer at either)
+// of pieces of the same kind that go on into each other (turning by at most kGapTurnDeg from one
+// piece into the other, the gap going forwards from both): pieces bridging them are appended to
+// pieces. Nothing in the drawing explains such a gap (a line passing behind an outline ends on
+// that outline, so its end is not free): the mesh's silhouette ducks behind its own folds there.
+void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnds &ends, double gapLength) {
+  const double turnCos = std::cos(kGapTurnDeg * M_PI / 180);
+  std::vector<uint32_t> free;
+  std::vector<TXY> points;
+  for (uint32_t e = 0; e < 2 * pieces.size(); ++e) {
+    if (removed[e / 2] || ends.Degree(ends.Node(e)) != 1) continue;
+    free.push_back(e);
+    points.push_back(ends.Point(e));
+  }
+  if (free.size() < 2) return;
+  struct TGap {
+    double length;
+    uint32_t a, b;  // indexes into free
+  };
+  std::vector<TGap> gaps;
+  const TPointTree tree(points);
+  std::vector<uint32_t> near;
+  for (uint32_t a = 0; a < free.size(); ++a) {
+    tree.Nearest(points[a], 4, near);
+    for (const uint32_t b : near) {
+      if (b <= a || free[b] / 2 == free[a] / 2) continue;
+      const double length = Distance(points[a], points[b]);
+      if (length > gapLength || length == 0) continue;
+      if (pieces[free[a] / 2].kind != pieces[free[b] / 2].kind) continue;
+      const TXY da = ends.Direction(free[a]), db = ends.Direction(free[b]);
+      const TXY across{(points[b].x - points[a].x) / length, (points[b].y - points[a].y) / length};
+      // From piece a into piece b the line turns little, and the bridge goes on forwards (it may
+      // step sideways: the mesh's silhouette runs in strands side by side).
+      if (-(da.x * db.x + da.y * db.y) < turnCos) continue;
+      if (-(da.x * across.x + da.y * across.y) <= 0 || db.x * across.x + db.y * across.y <= 0) continue;
+      gaps.push_back({length, a, b});
+    }
+  }
+  std::sort(gaps.begin(), gaps.end(), [](const TGap &x, const TGap &y) {
+    return std::tie(x.length, x.a, x.b) < std::tie(y.length, y.a, y.b);
+  });
+  std::vector<bool> used(free.size(), false);
+  const bool with3d = pieces.Has3d();
+  for (const TGap &g : gaps) {
+    if (used[g.a] || used[g.b]) continue;
+    used[g.a] = used[g.b] = true;
+    const uint32_t ea = free[g.a], eb = free[g.b];
+    const TXY p[2] = {points[g.a], points[g.b]};
+    if (with3d) {
+      const TPolyline la = pieces[ea / 2], lb = pieces[eb / 2];
+      const TXyz q[2] = {ea % 2 == 0 ? la.points3d.front() : la.points3d.back(),
+                         eb % 2 == 0 ? lb.points3d.front() : lb.points3d.back()};
+      pieces.Add(p, 2, la.kind, q);
+    } else {
+      pieces.Add(p, 2, pieces[ea / 2].kind);
+    }
+  }
+}
+
+// 3. Which end each end is joined with (kNone: a stroke ends there).
+std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
+                               const std::vector<bool> &removed) {
+  std::vector<uint32_t> partner(2 * pieces.size(), kNone);
+  const double kindChangeCos = std::cos(kKindChangeTurnDeg * M_PI / 180);
+  const double junctionCos = std::cos(kJunctionTurnDeg * M_PI / 180);
+  std::vector<uint32_t> at;
+  std::vector<TXY> direction;
+  struct TPair {
+    double straightness;  // cosine of the turn from one piece into the other
+    uint32_t a, b;        // indexes into at
+  };
+  std::vector<TPair> pairs;
+  for (uint32_t node = 0; node < ends.Nodes(); ++node) {
+    if (ends.Degree(node) < 2) continue;
+    at.clear();
+    direction.clear();
+    for (const uint32_t e : ends.EndsAt(node)) {
+      if (removed[e / 2]) continue;
+      at.push_back(e);
+      direction.push_back(ends.Direction(e));
+    }
+    pairs.clear();
+    for (uint32_t a = 0; a < at.size(); ++a) {
+      for (uint32_t b = a + 1; b < at.size(); ++b) {
+        // Coming in along one piece (against its direction) and going out along the other.
+        const double straightness = -(direction[a].x * direction[b].x + direction[a].y * direction[b].y);
+        const TStrokeKind ka = pieces[at[a] / 2].kind, kb = pieces[at[b] / 2].kind;
+        const bool sameKind = ka == kb;
+        if (!sameKind && !(FeatureKind(ka) && FeatureKind(kb) && straightness >= kindChangeCos)) continue;
+        if (at.size() > 2 && straightness < junctionCos) continue;
+        pairs.push_back({straightness, a, b});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const TPair &x, const TPair &y) {
+      return std::tie(y.straightness, x.a, x.b) < std::tie(x.straightness, y.a, y.b);
+    });
+    for (const TPair &p : pairs) {
+      if (partner[at[p.a]] != kNone || partner[at[p.b]] != kNone) continue;
+      partner[at[p.a]] = at[p.b];
+      partner[at[p.b]] = at[p.a];
+    }
+  }
+  return partner;
+}
+
+// 4. The pieces walked along their joins into strokes.
+void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const std::vector<bool> &removed,
+          const std::vector<uint32_t> &partner, TPolylines &out) {
+  const bool with3d = pieces.Has3d();
+  std::vector<bool> done(pieces.size(), false);
+  constexpr size_t kKinds = static_cast<size_t>(TStrokeKind::kLine) + 1;
+  for (uint32_t first = 0; first < pieces.size(); ++first) {
+    if (removed[first] || done[first]) continue;
+    // Back to where the stroke begins: an end joined to nothing, or round a loop to this piece.
+    uint32_t start = 2 * first;  // the end the stroke is entered at
+    for (uint32_t e = partner[start]; e != kNone && (e ^ 1) / 2 != first; e = partner[e ^ 1]) start = e ^ 1;
+    double kindLength[kKinds] = {};
+    size_t firstPoint = out.AllPoints().size();
+    for (uint32_t e = start;;) {
+      const uint32_t piece = e / 2;
+      done[piece] = true;
+      const TPolyline l = pieces[piece];
+      kindLength[static_cast<size_t>(l.kind)] += lengths[piece];
+      const size_t n = l.points.size();
+      // The point where two pieces meet is kept once: the first piece's.
+      for (size_t j = out.AllPoints().size() > firstPoint ? 1 : 0; j < n; ++j) {
+        const size_t k = e % 2 == 0 ? j : n - 1 - j;
+        if (with3d)
+          out.Push(l.points[k], l.points3d[k]);
+        else
+          out.Push(l.points[k]);
+      }
+      const uint32_t next = partner[e ^ 1];
+      if (next == kNone || done[next / 2]) break;
+      e = next;
+    }
+    size_t kind = 0;
+    for (size_t k = 1; k < kKinds; ++k)
+      if (kindLength[k] > kindLength[kind]) kind = k;
+    if (kindLength[kind] == 0) kind = static_cast<size_t>(pieces[first].kind);
+    out.Close(static_cast<TStrokeKind>(kind));
+  }
+}
+
+}  // namespace
+
+TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
+                               const TView *view3d) {
+  if (!(tolerance > 0)) tolerance = 0;
+  std::vector<uint32_t> finite, rest;
+  for (uint32_t i = 0; i < strokes.size(); ++i) {
+    const TPolyline l = strokes[i];
+    (l.points.size() >= 2 && AllFinite(l.points) ? finite : rest).push_back(i);
+  }
+  TPolylines pieces = CutAtJunctions(strokes, finite, tolerance, view3d);
+  std::vector<double> lengths(pieces.size());
+  for (uint32_t i = 0; i < pieces.size(); ++i) lengths[i] = LengthOf(pieces[i].points);
+  std::vector<bool> removed(pieces.size(), false);
+  if (tickLength > 0) {
+    TEnds ends(pieces, tolerance);
+    RemoveTicks(pieces, lengths, tickLength, ends, removed);
+    const size_t before = pieces.size();
+    BridgeGaps(pieces, removed, ends, kGapFraction * tickLength);
+    for (size_t i = before; i < pieces.size(); ++i) lengths.push_back(LengthOf(pieces[i].points));
+    removed.resize(pieces.size(), false);
+  }
+  TEnds ends(pieces, tolerance);
+  for (uint32_t i = 0; i < pieces.size(); ++i)
+    if (removed[i]) ends.RemovePiece(i);
+  const std::vector<uint32_t> partner = PairEnds(pieces, ends, removed);
+  TPolylines out;
+  Walk(pieces, lengths, removed, partner, out);
+  for (const uint32_t i : rest) {
+    const TPolyline l = strokes[i];
+    out.Add(l.points.data(), l.points.size(), l.kind, l.points3d.empty() ? nullptr : l.points3d.data());
+  }
+  return out;
+}
+
+double MeanEdgeLength(const TPolygonResults &polygons) {
+  double length = 0;
+  size_t edges = 0;
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    const TSpan<TXY> p = polygons[i].points2d;
+    for (size_t k = 1; k < p.size(); ++k) {
+      const double d = Distance(p[k - 1], p[k]);
+      if (std::isfinite(d)) length += d, ++edges;
+    }
+  }
+  return edges > 0 ? length / static_cast<double>(edges) : 0;
+}
+
+}  // namespace vislin

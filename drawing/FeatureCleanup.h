@@ -1,0 +1,45 @@
+// Feature edges of organic meshes cleaned up as a draughtsman would draw them: outlines that the
+// mesh breaks into pieces drawn as one stroke, and the small silhouette ticks of a zig-zagging
+// mesh silhouette left out.
+#pragma once
+
+#include "vislin/drawing/Polylines.h"
+#include "vislin/drawing/View.h"
+
+namespace vislin {
+
+// One layer of joined feature strokes (boundaries, silhouettes, creases, intersections, lines),
+// cleaned:
+// 1. Where the end of a stroke lies inside another stroke (a T-junction: a silhouette that passes
+//    behind a face ends on that face's outline), the other stroke is cut there, so that the lines
+//    meeting at the point can be joined.
+// 2. Ticks are left out: a silhouette piece shorter than tickLength with a free end (no other
+//    stroke of the layer there) whose other end is free too or lies at a junction of three or
+//    more pieces. Where a zig-zagging mesh silhouette crosses itself, the outline goes on along the
+//    crossing piece, and what is left of that piece inside the outline is such a tick; taking it
+//    away leaves every other line as it was. The shortest pieces go first, and a junction that
+//    loses a piece has one piece fewer for the next, so of two stubs only one can go. tickLength
+//    0 keeps every piece (and bridges no gap).
+// 2b. Small gaps are bridged: two free ends at most tickLength / 4 apart, of pieces of the same kind
+//    that go on into each other (turning by at most 30 degrees from one into the other, the gap
+//    lying ahead of both), get a piece between them. Nothing in the drawing explains such a gap (a line
+//    passing behind an outline ends on it, so its end is not free): the silhouette ducks behind a fold of the
+//    mesh.
+// 3. The pieces are joined again at their ends: where two pieces meet, they are joined when they
+//    are of the same kind, or of different kinds going on smoothly (turning by at most 30
+//    degrees: a silhouette running on into a crease); where more meet, the two that go on most
+//    smoothly are joined first (turning by at most 60 degrees), so that a line passing a
+//    T-junction stays one stroke and the line ending on it stays another. A stroke of pieces of
+//    several kinds has the kind of the longest part of it.
+// Ends closer than tolerance are one point. 3D points, when the strokes carry them, are kept; the
+// point where a stroke is cut gets the point of its 3D segment that view3d (the view of the
+// drawing) projects there, or the one at the same fraction without it. Polylines with points that
+// are not finite are passed through as they are. The result depends only on the input.
+TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
+                               const TView *view3d = nullptr);
+
+// The mean length of the polygons' projected edges, the scale of the mesh on the drawing
+// (0 for no polygons).
+double MeanEdgeLength(const TPolygonResults &polygons);
+
+}  // namespace vislin

@@ -1,0 +1,147 @@
+// Feature strokes cleaned as a draughtsman draws them: cut and joined at T-junctions, joined across
+// kinds where they go on smoothly, silhouette ticks left out, small gaps bridged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FeatureCleanup.h"
+#include "support/CaseName.h"
+
+namespace {
+
+using vislin::CleanFeatureStrokes;
+using vislin::TPolyline;
+using vislin::TPolylines;
+using vislin::TStrokeKind;
+using TPoints = std::vector<TXY>;
+
+constexpr TStrokeKind kSil = TStrokeKind::kSilhouette;
+constexpr TStrokeKind kCrease = TStrokeKind::kCrease;
+constexpr double kTolerance = 1e-6;
+
+struct TStroke {
+  TPoints points;
+  TStrokeKind kind;
+};
+
+TPolylines Lines(const std::vector<TStroke> &strokes) {
+  TPolylines lines;
+  for (const TStroke &s : strokes) lines.Add(s.points.data(), s.points.size(), s.kind);
+  return lines;
+}
+
+double Length(const vislin::TPointSpan &p) {
+  double s = 0;
+  for (size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  return s;
+}
+
+// The strokes as their kinds and lengths, longest first, for comparing.
+std::string Describe(const TPolylines &lines) {
+  std::vector<std::pair<double, int>> strokes;
+  for (const TPolyline &l : lines) strokes.emplace_back(Length(l.points), static_cast<int>(l.kind));
+  std::sort(strokes.rbegin(), strokes.rend());
+  std::string s;
+  char buffer[64];
+  for (const auto &k : strokes) {
+    std::snprintf(buffer, sizeof buffer, "%s%.3f", k.second == static_cast<int>(kSil) ? "s" : "k", k.first);
+    s += (s.empty() ? "" : " ") + std::string(buffer);
+  }
+  return s;
+}
+
+struct TCleanCase {
+  std::string name;
+  std::vector<TStroke> strokes;
+  double tickLength;
+  std::string expected;  // Describe of the result: 's' silhouette or 'k' another kind, then length
+};
+
+void PrintTo(const TCleanCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
+class CleanTable : public testing::TestWithParam<TCleanCase> {};
+
+TEST_P(CleanTable, GivesTheStrokesADraughtsmanDraws) {
+  const TCleanCase &c = GetParam();
+  const TPolylines out = CleanFeatureStrokes(Lines(c.strokes), c.tickLength, kTolerance);
+  EXPECT_EQ(Describe(out), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CleanTable,
+    testing::Values(
+        // A zig-zagging silhouette: the outline runs along A to where it goes behind B's face, on
+        // B at (4, 0), then goes on along B; B's stub from (3, -0.25) to there is a tick, its
+        // other end free.
+        TCleanCase{"zig-zag crossing", {{{{0, 0}, {4, 0}}, kSil}, {{{3, -0.25}, {8, 1}}, kSil}}, 2, "s8.123"},
+        // Kept, B goes on straight through the crossing and A ends on it.
+        TCleanCase{"zig-zag crossing, ticks kept",
+                   {{{{0, 0}, {4, 0}}, kSil}, {{{3, -0.25}, {8, 1}}, kSil}},
+                   0,
+                   "s5.154 s4.000"},
+        // The same where the stub is longer than the tick length: it stays, and the line through
+        // the crossing (B) is one stroke, the line ending on it (A) another.
+        TCleanCase{"crossing with a long stub",
+                   {{{{0, 0}, {4, 0}}, kSil}, {{{1, -0.75}, {8, 1}}, kSil}},
+                   2,
+                   "s7.215 s4.000"},
+        // A T-junction: a silhouette ending on the middle of another at a right angle stays apart,
+        // and the one it ends on stays whole.
+        TCleanCase{"T-junction", {{{{0, 0}, {10, 0}}, kSil}, {{{5, 5}, {5, 0}}, kSil}}, 2, "s10.000 s5.000"},
+        // A short isolated silhouette piece is noise; a short crease is not a tick.
+        TCleanCase{"isolated pieces",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 3}, {4, 3}}, kSil}, {{{3, 6}, {4, 6}}, kCrease}},
+                   2,
+                   "s10.000 k1.000"},
+        // A chain that changes kind going straight on is one stroke of the longer part's kind; at
+        // a sharp corner the kinds stay apart.
+        TCleanCase{
+            "kind changes going on", {{{{0, 0}, {3, 0}}, kSil}, {{{3, 0}, {5, 0.5}}, kCrease}}, 2, "s5.062"},
+        TCleanCase{"kind changes at a corner",
+                   {{{{0, 0}, {3, 0}}, kSil}, {{{3, 0}, {3, 2}}, kCrease}},
+                   2,
+                   "s3.000 k2.000"},
+        // Three pieces of one kind meeting: the two going on most smoothly are joined.
+        TCleanCase{"three meet",
+                   {{{{0, 0}, {5, 0}}, kSil}, {{{5, 0}, {5, 4}}, kSil}, {{{5, 0}, {10, 0.5}}, kSil}},
+                   2,
+                   "s10.025 s4.000"},
+        // A small gap between two pieces going on into each other is bridged; one at a corner,
+        // or a wide one, is not.
+        TCleanCase{"small gap", {{{{0, 0}, {4, 0}}, kSil}, {{{4.3, 0.1}, {8, 0.1}}, kSil}}, 2, "s8.016"},
+        TCleanCase{"wide gap", {{{{0, 0}, {4, 0}}, kSil}, {{{5, 0}, {9, 0}}, kSil}}, 2, "s4.000 s4.000"},
+        TCleanCase{"gap at a corner",
+                   {{{{0, 0}, {4, 0}}, kSil}, {{{4.2, 0.2}, {4.2, 4}}, kSil}},
+                   2,
+                   "s4.000 s3.800"}),
+    kvtest::CaseName<TCleanCase>);
+
+TEST(FeatureCleanup, ThreeDimensionalPointsGoAlongAndTheCutGetsItsOwn) {
+  // B is cut where A ends on it; the cut's 3D point lies halfway along B's 3D segment.
+  TPolylines lines;
+  const TXY a[] = {{0, 5}, {5, 0}};
+  const TXyz a3[] = {{0, 5, 1}, {5, 0, 1}};
+  const TXY b[] = {{0, 0}, {10, 0}};
+  const TXyz b3[] = {{0, 0, 0}, {10, 0, 4}};
+  lines.Add(a, 2, kSil, a3);
+  lines.Add(b, 2, kSil, b3);
+  const TPolylines out = CleanFeatureStrokes(lines, 0, kTolerance);
+  ASSERT_TRUE(out.Has3d());
+  bool found = false;
+  for (const TPolyline &l : out) {
+    ASSERT_EQ(l.points3d.size(), l.points.size());
+    for (size_t i = 0; i < l.points.size(); ++i) {
+      EXPECT_EQ(l.points3d[i].x, l.points[i].x);
+      if (l.points[i].x == 5 && l.points[i].y == 0) found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
