@@ -302,15 +302,15 @@ Output:
                             40 plotter units per mm, y up), by extension; - writes SVG to standard
                             output. The file is written completely or not at all.
   --hidden                  also draw hidden lines (dashed and lighter, in their own layer)
-  --layers visibility|kind  layers of SVG and DXF, pens of HPGL (default visibility): "visible" and
-                            "hidden" (DXF VISIBLE, HIDDEN; HPGL pen 1, pen 2), or one per kind of
-                            line and visibility, kinds edge, boundary, silhouette, crease,
-                            intersection and line (your --lines): SVG "visible silhouette", DXF
-                            HIDDEN_CREASE, HPGL pen 2k+1 visible, 2k+2 hidden for kind k = 0..5 in
-                            that order (edge 1/2, boundary 3/4, ..., line 11/12)
-  --page NAME|WxH           a fixed page: A4, A3, A2, letter (portrait) or WxH in mm, each 1 to 10000
-                            (such as 300x200); the drawing is fitted inside the margins and
-                            centred (default: no fixed page, --width wide)
+  --layers visibility|kind  how lines are split into SVG layers, DXF layers and HPGL pens (default
+                            visibility): "visible" and "hidden" (DXF VISIBLE and HIDDEN, HPGL pens
+                            1 and 2); or kind: one per kind of line and visibility, such as SVG
+                            "visible silhouette", DXF HIDDEN_CREASE; HPGL pens visible/hidden:
+                            edge 1/2, boundary 3/4, silhouette 5/6, crease 7/8, intersection 9/10,
+                            line 11/12 (the lines of --lines)
+  --page NAME|WxH           a fixed page: A4, A3, A2 or letter (portrait), or WxH in mm, each side
+                            1 to 10000 (such as 300x200); the drawing is fitted inside the margins
+                            and centred (default: none, the page is --width wide)
   --landscape               with --page: turn the page so that its longer side runs across
   --width MM                page width in millimetres, 1 to 10000 (default 180); the height follows
                             the drawing (not with --page)
