@@ -211,7 +211,14 @@ vislin::TStyle StyleOf(const TPyDrawing &d, const py::object &widthArg, double m
     throw py::value_error("landscape needs a page");
   }
   s.layers = LayersOf(layers);
-  const double width = widthArg.is_none() ? s.widthMm : widthArg.cast<double>();
+  double width = s.widthMm;
+  if (!widthArg.is_none()) {
+    try {
+      width = widthArg.cast<double>();
+    } catch (const py::cast_error &) {
+      throw py::type_error("width must be a number of mm");
+    }
+  }
   s.widthMm = width;
   s.marginMm = margin;
   s.visibleStrokeMm = stroke;

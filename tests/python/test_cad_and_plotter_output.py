@@ -155,23 +155,24 @@ def test_layers_by_kind_in_svg(cube):
 
 
 @pytest.mark.parametrize(
-    "keywords, message",
+    "keywords, error, message",
     [
-        (dict(page="A9"), "A4, A3, A2, letter"),
-        (dict(page="0x100"), "from 1 to 10000 mm"),
-        (dict(page=210), "page must be"),
-        (dict(landscape=True), "landscape needs a page"),
-        (dict(page="A4", width=100), "width and page exclude each other"),
-        (dict(layers="colour"), "layers must be 'visibility' or 'kind'"),
+        (dict(page="A9"), ValueError, "A4, A3, A2, letter"),
+        (dict(page="0x100"), ValueError, "from 1 to 10000 mm"),
+        (dict(page=210), ValueError, "page must be"),
+        (dict(landscape=True), ValueError, "landscape needs a page"),
+        (dict(page="A4", width=100), ValueError, "width and page exclude each other"),
+        (dict(width="wide"), TypeError, "width must be a number"),
+        (dict(layers="colour"), ValueError, "layers must be 'visibility' or 'kind'"),
     ],
-    ids=["unknown page", "page size", "not a name", "landscape alone", "width and page", "layers"],
+    ids=["unknown page", "page size", "not a name", "landscape alone", "width and page", "width", "layers"],
 )
-def test_bad_pages_and_layers_are_value_errors(cube, tmp_path, keywords, message):
-    with pytest.raises(ValueError, match=message):
+def test_bad_pages_and_layers_are_errors_that_leave_the_file_as_it_was(cube, tmp_path, keywords, error, message):
+    with pytest.raises(error, match=message):
         cube.render("dxf", **keywords)
     target = tmp_path / "keep.dxf"
     target.write_bytes(b"old")
-    with pytest.raises(ValueError, match=message):
+    with pytest.raises(error, match=message):
         cube.save(str(target), **keywords)
     assert target.read_bytes() == b"old"
 
