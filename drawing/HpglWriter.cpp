@@ -29,6 +29,7 @@ char *WritePoint(char *out, const TPlotterPoint &p) {
   return std::to_chars(out, out + 24, p.y).ptr;
 }
 
+// Writes a command of two letters with its points, "PD1,2,3,4;", on a line of its own.
 void Command(TByteSink &out, const char *name, const TPlotterPoint *points, size_t count) {
   out.Write(name, 2);
   for (size_t i = 0; i < count; ++i) {
@@ -39,7 +40,8 @@ void Command(TByteSink &out, const char *name, const TPlotterPoint *points, size
   out.Write(";\n", 2);
 }
 
-// Pen moves of one run of finite points.
+// Pen moves of one run of finite points: up to its start, down through the rest. path is room
+// for the points in plotter units, kept from run to run.
 void WriteRun(TByteSink &out, const TPageLayout &layout, const TXY *points, size_t count,
               std::vector<TPlotterPoint> &path) {
   path.clear();
