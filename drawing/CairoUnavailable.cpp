@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void Refuse(const char *format) {
   throw std::runtime_error(
       std::string(format) +
-      " output needs cairo, and this vislin-draw was built without it: write .svg instead");
+      " output needs cairo, and this vislin-draw was built without it: write .svg, .dxf or .hpgl instead");
 }
 
 }  // namespace

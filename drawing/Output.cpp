@@ -4,6 +4,8 @@
 
 #include "ByteSink.h"
 #include "CairoWriter.h"
+#include "DxfWriter.h"
+#include "HpglWriter.h"
 #include "OutputFile.h"
 #include "SvgWriter.h"
 #include "vislin/drawing.h"
@@ -25,6 +27,10 @@ std::string RenderDrawing(const TDrawing &drawing, const TStyle &style, TOutputF
       return RenderPng(drawing, style);
     case TOutputFormat::kPdf:
       return RenderPdf(drawing, style);
+    case TOutputFormat::kDxf:
+      return RenderDxf(drawing, style);
+    case TOutputFormat::kHpgl:
+      return RenderHpgl(drawing, style);
     case TOutputFormat::kSvg:
       break;
   }

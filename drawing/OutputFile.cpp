@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "CairoWriter.h"
+#include "DxfWriter.h"
+#include "HpglWriter.h"
 #include "SvgWriter.h"
 
 namespace vislin {
@@ -31,6 +33,10 @@ void CheckDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat fo
       return CheckPng(drawing, style);
     case TOutputFormat::kPdf:
       return CheckPdf(drawing, style);
+    case TOutputFormat::kDxf:
+      return CheckDxf(drawing, style);
+    case TOutputFormat::kHpgl:
+      return CheckHpgl(drawing, style);
     case TOutputFormat::kSvg:
       break;
   }
@@ -43,6 +49,10 @@ void Render(const TDrawing &drawing, const TStyle &style, TOutputFormat format, 
       return WritePng(drawing, style, out);
     case TOutputFormat::kPdf:
       return WritePdf(drawing, style, out);
+    case TOutputFormat::kDxf:
+      return WriteDxf(drawing, style, out);
+    case TOutputFormat::kHpgl:
+      return WriteHpgl(drawing, style, out);
     case TOutputFormat::kSvg:
       break;
   }
@@ -108,8 +118,11 @@ TOutputFormat FormatForPath(const std::string &path) {
     if (extension == "svg") return TOutputFormat::kSvg;
     if (extension == "png") return TOutputFormat::kPng;
     if (extension == "pdf") return TOutputFormat::kPdf;
+    if (extension == "dxf") return TOutputFormat::kDxf;
+    if (extension == "hpgl" || extension == "plt") return TOutputFormat::kHpgl;
   }
-  throw std::runtime_error("unknown output format for '" + path + "': use .svg, .png or .pdf");
+  throw std::runtime_error("unknown output format for '" + path +
+                           "': use .svg, .png, .pdf, .dxf, .hpgl or .plt");
 }
 
 // One output of a set: a temporary file waiting to be renamed over target, or bytes for standard

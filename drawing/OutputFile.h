@@ -1,5 +1,5 @@
-// Writing a drawing to a file (SVG, PNG or PDF) or to standard output, atomically: a file at the
-// target path is either the complete new drawing or left as it was.
+// Writing a drawing to a file (SVG, PNG, PDF, DXF or HPGL) or to standard output, atomically: a
+// file at the target path is either the complete new drawing or left as it was.
 #pragma once
 
 #include <functional>
@@ -15,8 +15,8 @@
 namespace vislin {
 
 // The output format for a path: "-" is SVG (to standard output); otherwise the extension .svg,
-// .png or .pdf in any case. Throws std::runtime_error("unknown output format for 'x.abc': use
-// .svg, .png or .pdf") for anything else.
+// .png, .pdf, .dxf, .hpgl or .plt (HPGL) in any case. Throws std::runtime_error("unknown output
+// format for 'x.abc': use .svg, .png, .pdf, .dxf, .hpgl or .plt") for anything else.
 TOutputFormat FormatForPath(const std::string &path);
 
 // Renders the drawing in the format and writes it to path ("-": standard output). A file is

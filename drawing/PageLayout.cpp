@@ -72,11 +72,52 @@ size_t XmlCharLength(const std::string &s, size_t i) {
   return length;
 }
 
+// The layout on a fixed page: the box scaled to fit inside the margins both ways, centred.
+TPageLayout FixedPageLayout(const TBox &box, const TStyle &style) {
+  const TPageSize &page = style.page;
+  if (!(std::isfinite(page.widthMm) && page.widthMm > 0 && std::isfinite(page.heightMm) && page.heightMm > 0))
+    throw std::runtime_error("invalid page size " + Shortest(page.widthMm) + " x " + Shortest(page.heightMm) +
+                             " mm");
+  if (std::min(page.widthMm, page.heightMm) - 2 * style.marginMm <= 0)
+    throw std::runtime_error("the page (" + Shortest(page.widthMm) + " x " + Shortest(page.heightMm) +
+                             " mm) must be larger than twice the margin (" + Shortest(style.marginMm) +
+                             " mm) each way");
+  TPageLayout layout;
+  layout.pageWidthMm = page.widthMm;
+  layout.pageHeightMm = page.heightMm;
+  const double roomX = page.widthMm - 2 * style.marginMm, roomY = page.heightMm - 2 * style.marginMm;
+  double contentWidthMm = 0, contentHeightMm = 0;
+  if (!box.Empty()) {
+    const double width = box.maxX - box.minX, height = box.maxY - box.minY;
+    // The smaller of the scales that fill the room across and down; a side of no length sets none.
+    double scale = HUGE_VAL;
+    if (width > 0) scale = roomX / width;
+    if (height > 0) scale = std::min(scale, roomY / height);
+    // A huge scale (a drawing a few ulps wide) would overflow; such drawings, and single points,
+    // stay at 1:1.
+    if (std::isfinite(scale) && scale > 0 && std::isfinite(width * scale) && std::isfinite(height * scale))
+      layout.mmPerUnit = scale;
+    contentWidthMm = width * layout.mmPerUnit;
+    contentHeightMm = height * layout.mmPerUnit;
+    layout.originX = box.minX;
+    layout.originY = box.maxY;
+  }
+  layout.offsetXMm = style.marginMm + (roomX - contentWidthMm) / 2;
+  layout.offsetYMm = style.marginMm + (roomY - contentHeightMm) / 2;
+  return layout;
+}
+
 }  // namespace
 
 TPageLayout MakePageLayout(const TDrawing &drawing, const TStyle &style) {
   if (!std::isfinite(style.marginMm) || style.marginMm < 0)
     throw std::runtime_error("invalid margin " + Shortest(style.marginMm) + " mm");
+  if (style.page.widthMm != 0 || style.page.heightMm != 0) {
+    TBox box;
+    box.Add(drawing.visible);
+    if (style.showHidden) box.Add(drawing.hidden);
+    return FixedPageLayout(box, style);
+  }
   if (!std::isfinite(style.widthMm) || style.widthMm - 2 * style.marginMm <= 0)
     throw std::runtime_error("the page width (" + Shortest(style.widthMm) +
                              " mm) must be larger than twice the margin (" + Shortest(style.marginMm) +

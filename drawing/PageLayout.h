@@ -1,7 +1,7 @@
-// What every output format shares, so that SVG, PNG and PDF look the same: the page layout (the
+// What every output format shares, so that SVG, PNG, PDF, DXF and HPGL agree: the page layout (the
 // drawing scaled to the page width minus the margins, the page height following the drawing's
-// proportions, y flipped: page coordinates run in millimetres from the top left), the dash
-// pattern, colors, number formatting and text cleaning.
+// proportions, or fitted and centred on a fixed page; y flipped: page coordinates run in
+// millimetres from the top left), the dash pattern, colors, number formatting and text cleaning.
 #pragma once
 
 #include <cmath>
@@ -38,14 +38,23 @@ struct TPageLayout {
   TXY ToPage(const TXY &p) const {
     return {offsetXMm + (p.x - originX) * mmPerUnit, offsetYMm + (originY - p.y) * mmPerUnit};
   }
+  // The page position with y up from the bottom left corner of the page, as CAD programs and
+  // plotters count.
+  TXY ToPageYUp(const TXY &p) const {
+    const TXY q = ToPage(p);
+    return {q.x, pageHeightMm - q.y};
+  }
 };
 
 // Lays out the page for the drawing: the bounding box of the visible lines (and of the hidden ones
 // when style.showHidden) fills the page width less twice the margin; the page height is the
 // scaled box height plus twice the margin. Drawings taller than kMaxAspect times their width,
 // single points and empty drawings are centred horizontally (an empty drawing gives a page
-// 2 * margin high). Non-finite points are ignored. Throws std::runtime_error when the style's
-// width or margin leaves no room for a drawing.
+// 2 * margin high). With a fixed page (style.page) the box is scaled to fit inside its margins
+// both ways and centred on it; a box without width or height is fitted by its other side, a single
+// point and an empty drawing are drawn at 1 mm per unit in the middle. Non-finite points are
+// ignored. Throws std::runtime_error when the style's width or page and margin leave no room for
+// a drawing.
 TPageLayout MakePageLayout(const TDrawing &drawing, const TStyle &style);
 
 // The drawing point at the page's top left corner, where a plotter's pen starts.

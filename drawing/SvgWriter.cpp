@@ -1,5 +1,6 @@
 #include "SvgWriter.h"
 
+#include "Layers.h"
 #include "PageLayout.h"
 
 namespace vislin {
@@ -16,12 +17,12 @@ void WritePoints(TByteSink &out, const TPageLayout &layout, const TXY *points, s
   }
 }
 
-void WriteLayer(TByteSink &out, const char *name, const TPolylines &lines, const TPageLayout &layout,
+void WriteLayer(TByteSink &out, const TLayer &layer, const TPolylines &lines, const TPageLayout &layout,
                 const std::string &color, double strokeMm, bool dashed) {
   std::string head = "<g id=\"";
-  head += name;
+  head += layer.Id();
   head += "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
-  head += name;
+  head += layer.Label();
   head += "\" fill=\"none\" stroke=\"" + FormatColor(ParseColor(color)) + "\" stroke-width=\"";
   AppendNumber(head, strokeMm);
   head += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
@@ -37,6 +38,7 @@ void WriteLayer(TByteSink &out, const char *name, const TPolylines &lines, const
   static const char kOpen[] = "<polyline points=\"";
   static const char kClose[] = "\"/>\n";
   for (const TPolyline &line : lines) {
+    if (!layer.Holds(line)) continue;
     ForEachFiniteRun(line, [&](const TXY *points, size_t count) {
       out.Write(kOpen, sizeof kOpen - 1);
       WritePoints(out, layout, points, count);
@@ -104,10 +106,13 @@ void WriteSvg(const TDrawing &drawing, const TStyle &style, TByteSink &out) {
   AppendNumber(head, layout.pageHeightMm);
   head += "\">\n<title>" + EscapeXml(style.title) + "</title>\n";
   out.Write(head);
-  if (style.showHidden)
-    WriteLayer(out, "hidden", drawing.hidden, layout, style.hiddenColor, style.hiddenStrokeMm,
-               style.dashHidden);
-  WriteLayer(out, "visible", drawing.visible, layout, style.visibleColor, style.visibleStrokeMm, false);
+  for (const TLayer &layer : LayersOf(drawing, style)) {
+    if (layer.visible)
+      WriteLayer(out, layer, drawing.visible, layout, style.visibleColor, style.visibleStrokeMm, false);
+    else
+      WriteLayer(out, layer, drawing.hidden, layout, style.hiddenColor, style.hiddenStrokeMm,
+                 style.dashHidden);
+  }
   out.Write("</svg>\n", 7);
   out.Flush();
 }

@@ -218,10 +218,35 @@ vislin::TStrokeOrder OrderOf(const std::string &name) {
   throw py::value_error("order must be 'plotter' or 'none', not '" + name + "'");
 }
 
-vislin::TStyle StyleOf(const TPyDrawing &d, double width, double margin, double stroke, double hiddenStroke,
-                       const std::string &color, const std::string &hiddenColor, const py::object &showHidden,
-                       bool dashes, double dpi, const std::string &title) {
+vislin::TLayers LayersOf(const std::string &name) {
+  if (name == "visibility") return vislin::TLayers::kVisibility;
+  if (name == "kind") return vislin::TLayers::kKind;
+  throw py::value_error("layers must be 'visibility' or 'kind', not '" + name + "'");
+}
+
+vislin::TStyle StyleOf(const TPyDrawing &d, const py::object &widthArg, double margin, double stroke,
+                       double hiddenStroke, const std::string &color, const std::string &hiddenColor,
+                       const py::object &showHidden, bool dashes, double dpi, const std::string &title,
+                       const py::object &page, bool landscape, const std::string &layers) {
   vislin::TStyle s;
+  if (!page.is_none()) {
+    if (!widthArg.is_none())
+      throw py::value_error("width and page exclude each other: the page sets the width");
+    if (!py::isinstance<py::str>(page))
+      throw py::value_error("page must be a name such as 'A4' or a size 'WxH' in mm such as '300x200'");
+    s.page = vislin::PageSizeOf(page.cast<std::string>(), landscape);
+  } else if (landscape) {
+    throw py::value_error("landscape needs a page");
+  }
+  s.layers = LayersOf(layers);
+  double width = s.widthMm;
+  if (!widthArg.is_none()) {
+    try {
+      width = widthArg.cast<double>();
+    } catch (const py::cast_error &) {
+      throw py::type_error("width must be a number of mm");
+    }
+  }
   s.widthMm = width;
   s.marginMm = margin;
   s.visibleStrokeMm = stroke;
@@ -238,15 +263,15 @@ vislin::TStyle StyleOf(const TPyDrawing &d, double width, double margin, double 
   return s;
 }
 
-TPage PageOf(const TPyDrawing &d, double width, double margin, double stroke, double hiddenStroke,
+TPage PageOf(const TPyDrawing &d, const py::object &width, double margin, double stroke, double hiddenStroke,
              const std::string &color, const std::string &hiddenColor, const py::object &showHidden,
-             const py::object &dashes, double dpi, const std::string &title, const std::string &order,
-             double minLength) {
+             const py::object &dashes, double dpi, const std::string &title, const py::object &pageName,
+             bool landscape, const std::string &layers, const std::string &order, double minLength) {
   TPage page;
   bool dashed = true;
   page.plotter.dashes = DashesOf(dashes, dashed);
-  page.style =
-      StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden, dashed, dpi, title);
+  page.style = StyleOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden, dashed, dpi,
+                       title, pageName, landscape, layers);
   page.plotter.order = OrderOf(order);
   if (!(minLength >= 0 && std::isfinite(minLength))) throw py::value_error("min_length must be 0 or more mm");
   page.plotter.minLengthMm = minLength;
@@ -262,17 +287,20 @@ vislin::TDrawing PageDrawing(const TPyDrawing &d, TPage &page) {
 }
 
 // The style keywords shared by save and render, with their defaults (those of vislin-draw).
-#define VISLIN_STYLE_ARGS                                                                           \
-  py::kw_only(), "width"_a = 180.0, "margin"_a = 5.0, "stroke"_a = 0.35, "hidden_stroke"_a = 0.18,  \
-                 "color"_a = "#000000", "hidden_color"_a = "#999999", "show_hidden"_a = py::none(), \
-                 "dashes"_a = true, "dpi"_a = 150.0, "title"_a = "", "order"_a = "plotter",         \
+#define VISLIN_STYLE_ARGS                                                                               \
+  py::kw_only(), "width"_a = py::none(), "margin"_a = 5.0, "stroke"_a = 0.35, "hidden_stroke"_a = 0.18, \
+                 "color"_a = "#000000", "hidden_color"_a = "#999999", "show_hidden"_a = py::none(),     \
+                 "dashes"_a = true, "dpi"_a = 150.0, "title"_a = "", "page"_a = py::none(),             \
+                 "landscape"_a = false, "layers"_a = "visibility", "order"_a = "plotter",               \
                  "min_length"_a = 0.0
 
 vislin::TOutputFormat OutputFormatOf(const std::string &name) {
   if (name == "svg") return vislin::TOutputFormat::kSvg;
   if (name == "png") return vislin::TOutputFormat::kPng;
   if (name == "pdf") return vislin::TOutputFormat::kPdf;
-  throw py::value_error("format must be 'svg', 'png' or 'pdf', not '" + name + "'");
+  if (name == "dxf") return vislin::TOutputFormat::kDxf;
+  if (name == "hpgl") return vislin::TOutputFormat::kHpgl;
+  throw py::value_error("format must be 'svg', 'png', 'pdf', 'dxf' or 'hpgl', not '" + name + "'");
 }
 
 // ---- draw --------------------------------------------------------------------------------------
@@ -498,12 +526,13 @@ they show, or None when draw() was called with points3d=False. kind: 'edge' (eve
                              "Counts and times of the computation; lengths in model units.")
       .def(
           "render",
-          [](const TPyDrawing &d, const std::string &format, double width, double margin, double stroke,
-             double hiddenStroke, const std::string &color, const std::string &hiddenColor,
+          [](const TPyDrawing &d, const std::string &format, const py::object &width, double margin,
+             double stroke, double hiddenStroke, const std::string &color, const std::string &hiddenColor,
              const py::object &showHidden, const py::object &dashes, double dpi, const std::string &title,
-             const std::string &order, double minLength) {
+             const py::object &pageName, bool landscape, const std::string &layers, const std::string &order,
+             double minLength) {
             TPage page = PageOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden,
-                                dashes, dpi, title, order, minLength);
+                                dashes, dpi, title, pageName, landscape, layers, order, minLength);
             const vislin::TOutputFormat f = OutputFormatOf(format);
             std::string bytes;
             {
@@ -514,29 +543,38 @@ they show, or None when draw() was called with points3d=False. kind: 'edge' (eve
             return py::bytes(bytes);
           },
           "format"_a = "svg", VISLIN_STYLE_ARGS,
-          R"(The drawing as the bytes of an SVG, PNG or PDF file.
+          R"(The drawing as the bytes of an SVG, PNG, PDF, DXF or HPGL file (format 'svg', 'png',
+'pdf', 'dxf' or 'hpgl').
 
-width: page width in mm (the height follows the drawing); margin in mm; stroke and hidden_stroke:
-line widths in mm; color, hidden_color: '#rrggbb'; show_hidden: draw the hidden lines (default:
-when there are any); dashes: hidden lines dashed by the line style (True or 'style'), solid (False)
-or cut into real dash strokes of 1.2 mm with gaps of 0.8 mm on the page ('geometry', which every
-plotter shows dashed); dpi: resolution of PNG; title: document title; order: 'plotter' (strokes
-ordered for little pen-up travel, from the page's top left corner) or 'none' (as drawn);
-min_length: strokes shorter than this many mm on the page are left out.)")
+width: page width in mm (default 180; the height follows the drawing); margin in mm; stroke and
+hidden_stroke: line widths in mm; color, hidden_color: '#rrggbb'; show_hidden: draw the hidden
+lines (default: when there are any); dashes: hidden lines dashed by the line style (True or
+'style'), solid (False) or cut into real dash strokes of 1.2 mm with gaps of 0.8 mm on the page
+('geometry', which every plotter shows dashed); dpi: resolution of PNG; title: document title.
+page: a fixed page instead of width, 'A4', 'A3', 'A2', 'letter' or 'WxH' in mm such as '300x200',
+the drawing fitted inside its margins and centred; landscape: turn the page so that its longer
+side runs across. layers: 'visibility' (layers "visible" and "hidden"; HPGL pens 1 and 2) or
+'kind' (one per kind and visibility, such as "visible silhouette", DXF HIDDEN_CREASE; HPGL pen
+2k+1 visible, 2k+2 hidden for the kinds edge, boundary, silhouette, crease, intersection, line).
+DXF is AutoCAD R12 in mm and HPGL has 40 plotter units per mm, both with y up from the bottom left
+corner of the page. order: 'plotter' (strokes ordered for little pen-up travel, from the page's
+top left corner) or 'none' (as drawn); min_length: strokes shorter than this many mm on the page
+are left out.)")
       .def(
           "save",
-          [](const TPyDrawing &d, const std::string &path, double width, double margin, double stroke,
-             double hiddenStroke, const std::string &color, const std::string &hiddenColor,
+          [](const TPyDrawing &d, const std::string &path, const py::object &width, double margin,
+             double stroke, double hiddenStroke, const std::string &color, const std::string &hiddenColor,
              const py::object &showHidden, const py::object &dashes, double dpi, const std::string &title,
-             const std::string &order, double minLength) {
+             const py::object &pageName, bool landscape, const std::string &layers, const std::string &order,
+             double minLength) {
             TPage page = PageOf(d, width, margin, stroke, hiddenStroke, color, hiddenColor, showHidden,
-                                dashes, dpi, title, order, minLength);
+                                dashes, dpi, title, pageName, landscape, layers, order, minLength);
             py::gil_scoped_release release;
             vislin::SaveDrawing(PageDrawing(d, page), page.style, path);
           },
           "path"_a, VISLIN_STYLE_ARGS,
-          R"(Writes the drawing to path as SVG, PNG or PDF, by its extension, with the style keywords of
-render(). The file is replaced only by a complete drawing: on an error it is left as it was.)")
+          R"(Writes the drawing to path as SVG, PNG, PDF, DXF or HPGL by its extension (.svg, .png, .pdf,
+.dxf, .hpgl or .plt), with the style keywords of render(). The file is replaced only by a complete drawing: on an error it is left as it was.)")
       .def("__repr__", [](const TPyDrawing &d) {
         return "<vislin.Drawing: " + std::to_string(d.result.drawing.visible.size()) + " visible and " +
                std::to_string(d.result.drawing.hidden.size()) + " hidden polylines>";

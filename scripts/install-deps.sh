@@ -12,7 +12,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libx11-dev
   libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth
   libfltk1.3-dev
-  python3 python3-dev pybind11-dev python3-numpy python3-pytest
+  python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-ezdxf
   "$@"
 )
 

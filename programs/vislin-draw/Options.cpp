@@ -124,6 +124,8 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   o.draw.threads = DefaultThreads();
   std::vector<std::string> positional;
   bool onlyPositional = false;
+  std::string page;  // the value of --page, "" when not given
+  bool landscape = false, widthGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -196,6 +198,20 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.style.showHidden = true;
     } else if (arg == "--width") {
       o.style.widthMm = NumberIn(arg, next(), kMinWidthMm, kMaxWidthMm, " mm");
+      widthGiven = true;
+    } else if (arg == "--page") {
+      page = next();
+      if (page.empty()) throw TUsageError("--page: a page name or size is missing");
+    } else if (arg == "--landscape") {
+      landscape = true;
+    } else if (arg == "--layers") {
+      const std::string l = Lower(next());
+      if (l == "visibility")
+        o.style.layers = TLayers::kVisibility;
+      else if (l == "kind")
+        o.style.layers = TLayers::kKind;
+      else
+        throw TUsageError("--layers: expected visibility or kind, not '" + l + "'");
     } else if (arg == "--margin") {
       o.style.marginMm = Number(arg, next());
       if (o.style.marginMm < 0) throw TUsageError("--margin: must not be negative");
@@ -247,7 +263,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
           arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
           arg == "--lines" || arg == "--threads" || arg == "--order" || arg == "--min-length" ||
-          arg == "--dashes" || arg == "--clean-ticks"))
+          arg == "--dashes" || arg == "--clean-ticks" || arg == "--page" || arg == "--layers"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
@@ -259,10 +275,27 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (o.draw.view.upGiven && !o.draw.view.directionGiven) throw TUsageError("--up needs --view-dir");
   if (o.plotter.dashes == TDashes::kGeometry && !o.style.dashHidden)
     throw TUsageError("--dashes geometry and --solid-hidden exclude each other");
+  if (landscape && page.empty()) throw TUsageError("--landscape needs --page");
+  if (!page.empty()) {
+    if (widthGiven) throw TUsageError("--page and --width exclude each other: the page sets the width");
+    try {
+      o.style.page = PageSizeOf(page, landscape);
+    } catch (const std::invalid_argument &e) {
+      throw TUsageError("--page: " + std::string(e.what()));
+    }
+    const TPageSize &size = o.style.page;
+    if (2 * o.style.marginMm >= std::min(size.widthMm, size.heightMm)) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "--margin: %g mm on each side leaves no room on the page of %g x %g mm", o.style.marginMm,
+                    size.widthMm, size.heightMm);
+      throw TUsageError(text);
+    }
+  }
   if (o.output.empty() && o.masksFile.empty() && !o.stats)
     throw TUsageError(
-        "nothing to do: give -o FILE (.svg, .png, .pdf, or - for SVG on standard output), --masks or "
-        "--stats");
+        "nothing to do: give -o FILE (.svg, .png, .pdf, .dxf, .hpgl, .plt, or - for SVG on standard "
+        "output), --masks or --stats");
   if (o.format == TSceneFormat::kAuto) {
     if (o.input == "-") throw TUsageError("reading standard input needs --format arr, obj or stl");
     o.format = SceneFormatOfPath(o.input);
@@ -288,11 +321,22 @@ Input (by extension, or --format for standard input given as -):
   --format arr|obj|stl      read INPUT in this format (needed for standard input)
 
 Output:
-  -o, --output FILE         .svg, .png or .pdf (by extension); - writes SVG to standard output.
-                            The file is written completely or not at all.
-  --hidden                  also draw hidden lines (dashed and lighter, in their own SVG layer)
+  -o, --output FILE         .svg, .png, .pdf, .dxf (AutoCAD R12, mm, y up) or .hpgl/.plt (HPGL,
+                            40 plotter units per mm, y up), by extension; - writes SVG to standard
+                            output. The file is written completely or not at all.
+  --hidden                  also draw hidden lines (dashed and lighter, in their own layer)
+  --layers visibility|kind  how lines are split into SVG layers, DXF layers and HPGL pens (default
+                            visibility): "visible" and "hidden" (DXF VISIBLE and HIDDEN, HPGL pens
+                            1 and 2); or kind: one per kind of line and visibility, such as SVG
+                            "visible silhouette", DXF HIDDEN_CREASE; HPGL pens visible/hidden:
+                            edge 1/2, boundary 3/4, silhouette 5/6, crease 7/8, intersection 9/10,
+                            line 11/12 (the lines of --lines)
+  --page NAME|WxH           a fixed page: A4, A3, A2 or letter (portrait), or WxH in mm, each side
+                            1 to 10000 (such as 300x200); the drawing is fitted inside the margins
+                            and centred (default: none, the page is --width wide)
+  --landscape               with --page: turn the page so that its longer side runs across
   --width MM                page width in millimetres, 1 to 10000 (default 180); the height follows
-                            the drawing
+                            the drawing (not with --page)
   --margin MM               free border around the drawing, 0 to 10000 (default 5)
   --stroke MM               width of visible lines, 0.001 to 100 (default 0.35)
   --hidden-stroke MM        width of hidden lines, 0.001 to 100 (default 0.18)
@@ -372,6 +416,7 @@ Exit status: 0 done, 1 bad input or failed output, 2 bad command line, 130 inter
 Examples:
   vislin-draw examples/demo.arr -o demo.svg
   vislin-draw part.stl --hidden --width 250 -o part.pdf
+  vislin-draw part.stl --hidden --page A4 --landscape --layers kind -o part.dxf
   vislin-draw torus.obj --rotate x:-60,z:30 --perspective 12 -o torus.png --dpi 300
   vislin-draw scene.obj --view-dir -1,-1,-1 --up 0,0,1 --crease 45 -o - > scene.svg
   cat model.stl | vislin-draw - --format stl --stats --masks masks.txt

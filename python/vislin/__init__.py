@@ -5,7 +5,8 @@
     drawing = vislin.draw(scene, direction=(-1, -1, -1), up=(0, 0, 1))
     for line in drawing.polylines:                   # kind, visible, points (n, 2), points3d (n, 3)
         ...
-    drawing.save("part.svg")                         # .svg, .pdf or .png
+    drawing.save("part.svg")                         # .svg, .pdf, .png, .dxf, .hpgl or .plt
+    drawing.save("part.dxf", page="A4", landscape=True, layers="kind")
 
 draw() computes which stretches of every edge are hidden behind the faces in front of them and
 gives the visible (and on request the hidden) polylines, with their kind: 'edge', 'boundary',

@@ -51,7 +51,8 @@ TEST_P(FormatTable, FollowsTheExtension) {
     FormatForPath(c.path);
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
-    EXPECT_EQ(std::string(e.what()), "unknown output format for '" + c.path + "': use .svg, .png or .pdf");
+    EXPECT_EQ(std::string(e.what()),
+              "unknown output format for '" + c.path + "': use .svg, .png, .pdf, .dxf, .hpgl or .plt");
   }
 }
 
@@ -62,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatTable,
                                          TFormatCase{"png mixed case", "a.b.Png", true, TOutputFormat::kPng},
                                          TFormatCase{"pdf in a directory", "../x.svg/plot.PdF", true,
                                                      TOutputFormat::kPdf},
+                                         TFormatCase{"dxf", "plan.DXF", true, TOutputFormat::kDxf},
+                                         TFormatCase{"hpgl", "plot.hpgl", true, TOutputFormat::kHpgl},
+                                         TFormatCase{"plt", "plot.Plt", true, TOutputFormat::kHpgl},
                                          TFormatCase{"other extension", "x.abc", false, {}},
                                          TFormatCase{"no extension", "plot", false, {}},
                                          TFormatCase{"dot in the directory only", "dir.svg/plot", false, {}},

@@ -210,6 +210,45 @@ INSTANTIATE_TEST_SUITE_P(
                     TLayerCase{"hidden solid", true, false, {"hidden", "visible"}, "(none)"}),
     kvtest::CaseName<TLayerCase>);
 
+TEST(SvgLayers, ByKindHoldEachKindOfLineInLayersOfItsOwn) {
+  TDrawing d;
+  d.visible.Add({{0, 0}, {1, 0}}, vislin::TStrokeKind::kSilhouette);
+  d.visible.Add({{1, 0}, {1, 1}}, vislin::TStrokeKind::kCrease);
+  d.visible.Add({{1, 1}, {0, 1}, {0, 0}}, vislin::TStrokeKind::kSilhouette);
+  d.hidden.Add({{0, 0}, {1, 1}}, vislin::TStrokeKind::kCrease);
+  d.hidden.Add({{0, 1}, {1, 0}}, vislin::TStrokeKind::kEdge);
+  TStyle style;
+  style.layers = vislin::TLayers::kKind;
+  for (const bool showHidden : {false, true}) {
+    style.showHidden = showHidden;
+    SCOPED_TRACE(showHidden ? "with hidden lines" : "visible only");
+    const TElement svg = ParseSvg(d, style);
+    // Hidden layers under the visible ones, kinds in a fixed order: edge, boundary, silhouette,
+    // crease, intersection, line.
+    std::vector<std::string> labels, ids, strokes;
+    std::vector<size_t> counts;
+    for (const TElement *g : svg.Children("g")) {
+      labels.push_back(g->Attribute("inkscape:label"));
+      ids.push_back(g->Attribute("id"));
+      strokes.push_back(g->Attribute("stroke") + " " + g->Attribute("stroke-dasharray"));
+      counts.push_back(g->Children("polyline").size());
+      EXPECT_EQ(g->Attribute("inkscape:groupmode"), "layer");
+    }
+    if (showHidden) {
+      EXPECT_EQ(labels, (std::vector<std::string>{"hidden edge", "hidden crease", "visible silhouette",
+                                                  "visible crease"}));
+      EXPECT_EQ(ids, (std::vector<std::string>{"hidden-edge", "hidden-crease", "visible-silhouette",
+                                               "visible-crease"}));
+      EXPECT_EQ(strokes, (std::vector<std::string>{"#999999 1.2 0.8", "#999999 1.2 0.8", "#000000 (none)",
+                                                   "#000000 (none)"}));
+      EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 2, 1}));
+    } else {
+      EXPECT_EQ(labels, (std::vector<std::string>{"visible silhouette", "visible crease"}));
+      EXPECT_EQ(counts, (std::vector<size_t>{2, 1}));
+    }
+  }
+}
+
 struct TPageCase {
   std::string name;
   TDrawing drawing;

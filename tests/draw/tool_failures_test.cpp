@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App.h"
@@ -105,6 +106,34 @@ TEST(ToolOptions, ValuesAtTheEndsOfTheRangesAreAccepted) {
     const TRun r = RunTool(args, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.File(c.output)).substr(0, c.magic.size()), c.magic);
+  }
+}
+
+TEST(ToolOptions, PagesAndLayersAreUsageErrorsWithTheReason) {
+  TempDir dir;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--page", "A9"},
+       "--page: expected a page A4, A3, A2, letter or WIDTHxHEIGHT in mm (such as 300x200), not 'A9'"},
+      {{"--page", "300x"}, "--page: expected a page size WIDTHxHEIGHT in mm (such as 300x200), not '300x'"},
+      {{"--page", "0x200"}, "--page: the page width and height must be from 1 to 10000 mm, not '0x200'"},
+      {{"--page", "20000x200"}, "--page: the page width and height must be from 1 to 10000 mm"},
+      {{"--page="}, "--page: a page name or size is missing"},
+      {{"--landscape"}, "--landscape needs --page"},
+      {{"--page", "A4", "--width", "100"}, "--page and --width exclude each other"},
+      {{"--page", "A4", "--margin", "105"},
+       "--margin: 105 mm on each side leaves no room on the page of 210 x 297 mm"},
+      {{"--layers", "colour"}, "--layers: expected visibility or kind, not 'colour'"},
+      {{"--landscape=yes", "--page", "A4"}, "--landscape takes no value"},
+  };
+  const std::string out = dir.File("out.svg");
+  for (const auto &[options, message] : cases) {
+    std::vector<std::string> args = {kDemo, "-o", out};
+    args.insert(args.end(), options.begin(), options.end());
+    SCOPED_TRACE(options[0]);
+    const TRun r = RunTool(args, dir);
+    EXPECT_EQ(r.status, vislin::kExitUsage) << r.err;
+    EXPECT_EQ(r.err.rfind("vislin-draw: " + message, 0), 0u) << r.err;
+    EXPECT_FALSE(Exists(out));
   }
 }
 

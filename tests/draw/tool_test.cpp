@@ -158,10 +158,11 @@ TEST(Tool, EveryOutputFormatIsWritten) {
   struct {
     const char *name;
     std::string magic;
-  } outputs[] = {{"d.svg", "<?xml"}, {"d.png", "\x89PNG"}, {"d.pdf", "%PDF"}};
+  } outputs[] = {{"d.svg", "<?xml"},          {"d.png", "\x89PNG"}, {"d.pdf", "%PDF"},
+                 {"d.dxf", "  0\nSECTION\n"}, {"d.hpgl", "IN;"},    {"d.PLT", "IN;"}};
   for (const auto &o : outputs) {
     TRun r = RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File(o.name)}, dir);
-    if (o.magic != "<?xml" && !vislin::kHaveCairo) {
+    if ((o.magic == "\x89PNG" || o.magic == "%PDF") && !vislin::kHaveCairo) {
       // Built without cairo: refused with the reason, nothing written.
       EXPECT_EQ(r.status, 1) << o.name;
       EXPECT_NE(r.err.find("built without it"), std::string::npos) << r.err;
@@ -191,6 +192,39 @@ TEST(Tool, SvgHasAVisibleAndAHiddenLayer) {
   EXPECT_FALSE(visibleLayer(plain).empty());
   EXPECT_EQ(CountOf(visibleLayer(plain), "<polyline") + CountOf(visibleLayer(plain), "<path"),
             CountOf(visibleLayer(both), "<polyline") + CountOf(visibleLayer(both), "<path"));
+}
+
+TEST(Tool, PagesAndLayersByKindInTheFormatsThatKeepLayers) {
+  TempDir dir;
+  const std::vector<std::string> common = {
+      kExamples + "overlap.obj", "--hidden", "--page", "a4", "--landscape", "--layers", "kind"};
+  const auto run = [&](const std::string &name) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"-o", dir.File(name)});
+    const TRun r = RunTool(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFile(dir.File(name));
+  };
+  // Two cubes through each other, and a beam through a wall: silhouettes, creases (hidden ones too)
+  // and the lines where they pass through each other.
+  const std::string svg = run("d.svg");
+  EXPECT_NE(svg.find("width=\"297mm\" height=\"210mm\""), std::string::npos);
+  for (const char *label : {"hidden crease", "visible silhouette", "visible intersection"})
+    EXPECT_NE(svg.find("inkscape:label=\"" + std::string(label) + "\""), std::string::npos) << label;
+  EXPECT_EQ(svg.find("inkscape:label=\"visible\""), std::string::npos);
+  const std::string dxf = run("d.dxf");
+  EXPECT_NE(dxf.find("$LIMMAX\n 10\n297\n 20\n210\n"), std::string::npos);
+  for (const char *layer : {"\nHIDDEN_CREASE\n", "\nVISIBLE_SILHOUETTE\n", "\nVISIBLE_INTERSECTION\n"})
+    EXPECT_NE(dxf.find(layer), std::string::npos) << layer;
+  // Pens: silhouettes 5 (visible) and 6 (hidden), creases 7 and 8, intersection lines 9.
+  const std::string hpgl = run("d.hpgl");
+  for (const char *pen : {"SP5;", "SP6;", "SP7;", "SP8;", "SP9;"}) EXPECT_EQ(CountOf(hpgl, pen), 1u) << pen;
+  EXPECT_EQ(CountOf(hpgl, "SP"), 6u);  // and SP0 at the end
+  // Without the options the layers are "visible" and "hidden" as before.
+  ASSERT_EQ(RunTool({kExamples + "demo.arr", "--hidden", "-o", dir.File("plain.svg")}, dir).status, 0);
+  const std::string plain = ReadFile(dir.File("plain.svg"));
+  EXPECT_EQ(CountOf(plain, "inkscape:groupmode=\"layer\""), 2u);
+  EXPECT_NE(plain.find("width=\"180mm\""), std::string::npos);
 }
 
 struct TBadCase {

@@ -3,8 +3,8 @@
 // This header is the whole C++ interface of libvislin-drawing.so (CMake: vislin::drawing). It sits
 // on top of the C interface of vislin.h and adds what every caller with a mesh would otherwise
 // write: reading scene files, choosing a view, feature edges (boundaries, silhouettes, creases),
-// lines where faces pass through each other, joining strokes into polylines, and writing SVG, PDF
-// and PNG.
+// lines where faces pass through each other, joining strokes into polylines, and writing SVG, PDF,
+// PNG, DXF and HPGL.
 //
 // Conventions
 // - Everything is in namespace vislin. Errors are exceptions derived from std::runtime_error whose
@@ -139,14 +139,22 @@ VISLIN_DRAWING_API double PolylineLength(const TPolylines &lines);
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-enum class TOutputFormat { kSvg, kPng, kPdf };
+// SVG, PNG and PDF are pictures of the page; DXF (AutoCAD R12, for CAD programs) and HPGL (for
+// pen plotters) hold the same lines in millimetres and plotter units of the page, y up from its
+// bottom left corner.
+enum class TOutputFormat { kSvg, kPng, kPdf, kDxf, kHpgl };
 
 // Whether PNG and PDF can be written (this library was built with cairo).
 VISLIN_DRAWING_API bool HaveCairo();
 
-// The format of a path by its extension (.svg, .png, .pdf in any case; "-" is SVG). Throws
-// std::runtime_error for anything else.
+// The format of a path by its extension (.svg, .png, .pdf, .dxf, .hpgl or .plt in any case; "-" is
+// SVG). Throws std::runtime_error for anything else.
 VISLIN_DRAWING_API TOutputFormat OutputFormatOfPath(const std::string &path);
+
+// The page of a name: "A4", "A3", "A2" or "letter" (any case), portrait, or "WxH", width and
+// height in millimetres from 1 to 10000 each ("300x200"); landscape turns the page so that its
+// longer side runs across. Throws std::invalid_argument saying what is accepted otherwise.
+VISLIN_DRAWING_API TPageSize PageSizeOf(const std::string &name, bool landscape = false);
 
 // The drawing as the bytes of a file of the format, laid out on the page of the style. Throws
 // std::runtime_error for an invalid style, or PNG/PDF without cairo.
