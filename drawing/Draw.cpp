@@ -274,9 +274,11 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // kinds, silhouette ticks left out.
   if (features) {
     const double tickLength = options.tickLength * meanEdge;
+    // Hidden lines end where they come out from behind a face: on visible lines.
+    result.drawing.hidden = CleanFeatureStrokes(result.drawing.hidden, tickLength, kStrokeTolerance, view3d,
+                                                &result.drawing.visible);
     result.drawing.visible =
         CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance, view3d);
-    result.drawing.hidden = CleanFeatureStrokes(result.drawing.hidden, tickLength, kStrokeTolerance, view3d);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -22,6 +23,15 @@ constexpr double kJunctionTurnDeg = 60;
 // fraction of the tick length.
 constexpr double kGapTurnDeg = 30;
 constexpr double kGapFraction = 0.25;
+// Widest distance, as a fraction of the tick length, at which a piece running beside a longer line
+// counts as a doubled strand of it (with the default tick length of two edge lengths: a quarter
+// of an edge).
+constexpr double kDoubledFraction = 0.125;
+// Widest distance between a doubled strand and the line it runs beside, as a fraction of the
+// strand's length: strands run side by side, much longer than they are apart.
+constexpr double kDoubledSpread = 0.125;
+// Largest angle (degrees) between a doubled strand and the line it runs beside.
+constexpr double kDoubledTurnDeg = 30;
 
 bool Finite(const TXY &p) {
   return std::isfinite(p.x) && std::isfinite(p.y);
@@ -221,6 +231,8 @@ class TEnds {
   size_t Nodes() const { return degree_.size(); }
   // Ends of pieces still there at the node.
   uint32_t Degree(uint32_t node) const { return degree_[node]; }
+  // A line of another layer passes the node: its ends there are not free.
+  void AddOtherLine(uint32_t node) { ++degree_[node]; }
   void RemovePiece(uint32_t piece) {
     --degree_[nodeOf_[2 * piece]];
     --degree_[nodeOf_[2 * piece + 1]];
@@ -319,6 +331,218 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
   }
 }
 
+// Segments of the pieces by grid cell, for finding the pieces that pass near a point. A segment
+// is entered in every cell it passes through and in their neighbours, so that a cell's entries
+// hold every segment within one cell width of any point in it, at a cost that grows with the
+// segment's length, not with its bounding box.
+class TNearGrid {
+ public:
+  // Cells of width cell, the farthest a point can be looked for.
+  TNearGrid(const TPolylines &pieces, const std::vector<bool> &removed, double cell) : pieces_(pieces) {
+    double extent = 0;
+    for (const TXY &p : pieces.AllPoints()) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+    cell_ = std::max({cell, extent * 0x1p-40, 1e-300});
+    std::vector<std::pair<int64_t, int64_t>> cells;
+    for (uint32_t k = 0; k < pieces.size(); ++k) {
+      if (removed[k]) continue;
+      const TPointSpan p = pieces[k].points;
+      for (uint32_t i = 0; i + 1 < p.size(); ++i) {
+        // Steps of half a cell along the segment pass through every cell it crosses.
+        const double length = Distance(p[i], p[i + 1]);
+        const size_t steps = static_cast<size_t>(std::ceil(2 * length / cell_)) + 1;
+        cells.clear();
+        for (size_t j = 0; j <= steps; ++j) {
+          const double t = static_cast<double>(j) / static_cast<double>(steps);
+          const int64_t x = Cell(p[i].x + t * (p[i + 1].x - p[i].x));
+          const int64_t y = Cell(p[i].y + t * (p[i + 1].y - p[i].y));
+          for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) cells.emplace_back(x + dx, y + dy);
+        }
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (const auto &c : cells) entries_.push_back({c.first, c.second, k, i});
+      }
+    }
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  // Whether a segment of a piece that accept(piece) takes passes within reach (at most the
+  // grid's cell width) of q, running along the unit direction, when there is one, either way
+  // (turned by at most kDoubledTurnDeg).
+  template <class TAccept>
+  bool Near(const TXY &q, const TXY *direction, double reach, TAccept accept) const {
+    const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
+    const TEntry key{Cell(q.x), Cell(q.y), 0, 0};
+    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key);
+         it != entries_.end() && it->x == key.x && it->y == key.y; ++it) {
+      if (!accept(it->piece)) continue;
+      const TPointSpan p = pieces_[it->piece].points;
+      const TXY a = p[it->segment], b = p[it->segment + 1];
+      const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+      if (!(length2 > 0)) {
+        if (Distance(q, a) <= reach && !direction) return true;
+        continue;
+      }
+      const double t = std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / length2, 0.0, 1.0);
+      if (direction && std::fabs(direction->x * dx + direction->y * dy) / std::sqrt(length2) < parallelCos)
+        continue;
+      if (Distance(q, {a.x + t * dx, a.y + t * dy}) <= reach) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct TEntry {
+    int64_t x, y;
+    uint32_t piece, segment;
+    bool operator<(const TEntry &o) const {
+      return std::tie(x, y, piece, segment) < std::tie(o.x, o.y, o.piece, o.segment);
+    }
+  };
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
+
+  const TPolylines &pieces_;
+  double cell_ = 1;
+  std::vector<TEntry> entries_;
+};
+
+// Ends of the pieces that lie on another line of the drawing count as not free: on a line of the
+// layer passing there (the corner of a box, where one edge ends at a point inside the stroke two
+// others were joined into), or on a line of the other layer (a hidden line where it comes out from
+// behind a face and goes on visible). The rules below judge free ends this way; the ticks, a
+// feature of mesh silhouettes alone, are judged among the layer's piece ends as before.
+void AddPassingLines(const TPolylines &pieces, const std::vector<bool> &removed, const TNearGrid &own,
+                     const TNearGrid *other, double tolerance, TEnds &ends) {
+  std::vector<bool> done(ends.Nodes(), false);
+  for (uint32_t e = 0; e < 2 * pieces.size(); ++e) {
+    const uint32_t node = ends.Node(e);
+    if (removed[e / 2] || done[node]) continue;
+    done[node] = true;
+    const TSpan<uint32_t> at = ends.EndsAt(node);
+    const auto passing = [&](uint32_t k) {
+      if (removed[k]) return false;
+      for (const uint32_t f : at)
+        if (f / 2 == k) return false;
+      return true;
+    };
+    const TXY q = ends.Point(e);
+    if (own.Near(q, nullptr, tolerance, passing) ||
+        (other && other->Near(q, nullptr, tolerance, [](uint32_t) { return true; })))
+      ends.AddOtherLine(node);
+  }
+}
+
+// Cells of a few segments' length for a TNearGrid of the lines, at least tolerance wide.
+double CellFor(const TPolylines &lines, double tolerance) {
+  double length = 0;
+  for (const TPolyline &l : lines) length += LengthOf(l.points);
+  const size_t points = lines.AllPoints().size();
+  return std::max(tolerance, points > 0 ? 4 * length / static_cast<double>(points) : 0.0);
+}
+
+// 2c. Doubled strands, the longest pieces first: a feature piece each of whose points (its own
+// and points at most reach / 2 apart along it) lies within reach of longer pieces of the layer
+// that stay, running the same way there (turning by at most kDoubledTurnDeg), adds nothing on
+// paper; it is removed when each of its ends is free or lies where it branches off a longer line
+// at a shallow angle (turning by at most kDoubledTurnDeg), that line going on there. Where a noisy
+// mesh's silhouette runs in strands side by side a hair apart, the longer strand stays; a line
+// that joins two others (a small crease at a corner), or one that meets other lines at a wide angle
+// (an edge of a box running close to the edge of a box behind it), is kept however near it lies.
+void RemoveDoubled(const TPolylines &pieces, const std::vector<double> &lengths, double reach, TEnds &ends,
+                   std::vector<bool> &removed) {
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < pieces.size(); ++i)
+    if (!removed[i]) order.push_back(i);
+  // Longer first; of two as long, the one with the lower index counts as the longer.
+  const auto longer = [&](uint32_t a, uint32_t b) {
+    return lengths[a] > lengths[b] || (lengths[a] == lengths[b] && a < b);
+  };
+  std::sort(order.begin(), order.end(), longer);
+  const TNearGrid grid(pieces, removed, reach);
+  const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
+  for (const uint32_t i : order) {
+    if (!FeatureKind(pieces[i].kind)) continue;
+    const auto beside = [&](uint32_t k) { return k != i && !removed[k] && longer(k, i); };
+    // Each end free, or where the piece branches off a longer line at a shallow angle with that
+    // line going on.
+    const auto branches = [&](uint32_t e) {
+      const uint32_t node = ends.Node(e);
+      if (ends.Degree(node) == 1) return true;
+      if (ends.Degree(node) < 3) return false;
+      const TXY d = ends.Direction(e);
+      for (const uint32_t f : ends.EndsAt(node)) {
+        if (f / 2 == i || !beside(f / 2)) continue;
+        const TXY g = ends.Direction(f);
+        if (d.x * g.x + d.y * g.y >= parallelCos) return true;
+      }
+      return false;
+    };
+    if (ends.Node(2 * i) == ends.Node(2 * i + 1) || !branches(2 * i) || !branches(2 * i + 1)) continue;
+    const TPointSpan p = pieces[i].points;
+    const double near = std::min(reach, kDoubledSpread * lengths[i]);
+    bool doubled = true;
+    for (size_t j = 1; doubled && j < p.size(); ++j) {
+      const double length = Distance(p[j - 1], p[j]);
+      if (!(length > 0)) continue;
+      const TXY direction{(p[j].x - p[j - 1].x) / length, (p[j].y - p[j - 1].y) / length};
+      const size_t steps = static_cast<size_t>(std::ceil(2 * length / reach));
+      for (size_t s = j == 1 ? 0 : 1; doubled && s <= steps; ++s) {
+        const double t = static_cast<double>(s) / static_cast<double>(steps);
+        doubled = grid.Near({p[j - 1].x + t * (p[j].x - p[j - 1].x), p[j - 1].y + t * (p[j].y - p[j - 1].y)},
+                            &direction, near, beside);
+      }
+    }
+    if (doubled) {
+      removed[i] = true;
+      ends.RemovePiece(i);
+    }
+  }
+}
+
+// 2d. Isolated specks: a feature piece shorter than tickLength with both ends free (no other
+// piece of the layer at either) is a fragment of noise, not a line a draughtsman would draw; so is
+// a loop of pieces meeting only each other that is shorter than speck (it would draw as a dot).
+void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths, double tickLength,
+                    double speck, TEnds &ends, std::vector<bool> &removed) {
+  std::vector<bool> seen(pieces.size(), false);
+  std::vector<uint32_t> loop;
+  for (uint32_t i = 0; i < pieces.size(); ++i) {
+    if (removed[i] || seen[i] || !FeatureKind(pieces[i].kind)) continue;
+    const uint32_t n0 = ends.Node(2 * i), n1 = ends.Node(2 * i + 1);
+    if (n0 != n1 && ends.Degree(n0) == 1 && ends.Degree(n1) == 1) {
+      if (lengths[i] < tickLength) {
+        removed[i] = true;
+        ends.RemovePiece(i);
+      }
+      continue;
+    }
+    // Round the loop through points where exactly two pieces meet, if it closes.
+    loop.clear();
+    double length = 0;
+    for (uint32_t e = 2 * i + 1;;) {
+      const uint32_t piece = e / 2;
+      loop.push_back(piece);
+      seen[piece] = true;
+      length += lengths[piece];
+      const uint32_t node = ends.Node(e);
+      if (ends.Degree(node) != 2 || length >= speck) break;
+      uint32_t next = kNone;
+      for (const uint32_t f : ends.EndsAt(node))
+        if (f != e && !removed[f / 2]) next = f;
+      if (next == kNone) break;
+      if (next / 2 == i) {
+        for (const uint32_t k : loop) {
+          removed[k] = true;
+          ends.RemovePiece(k);
+        }
+        break;
+      }
+      if (seen[next / 2]) break;
+      e = next ^ 1;
+    }
+  }
+}
+
 // 3. Which end each end is joined with (kNone: a stroke ends there).
 std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
                                const std::vector<bool> &removed) {
@@ -407,7 +631,7 @@ void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const st
 }  // namespace
 
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
-                               const TView *view3d) {
+                               const TView *view3d, const TPolylines *otherLayer) {
   if (!(tolerance > 0)) tolerance = 0;
   std::vector<uint32_t> finite, rest;
   for (uint32_t i = 0; i < strokes.size(); ++i) {
@@ -418,6 +642,12 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
   std::vector<double> lengths(pieces.size());
   for (uint32_t i = 0; i < pieces.size(); ++i) lengths[i] = LengthOf(pieces[i].points);
   std::vector<bool> removed(pieces.size(), false);
+  // The other layer's lines by cells of a few segments' length.
+  std::unique_ptr<TNearGrid> other;
+  if (otherLayer && tickLength > 0 && !otherLayer->empty()) {
+    other = std::make_unique<TNearGrid>(*otherLayer, std::vector<bool>(otherLayer->size(), false),
+                                        CellFor(*otherLayer, tolerance));
+  }
   if (tickLength > 0) {
     TEnds ends(pieces, tolerance);
     RemoveTicks(pieces, lengths, tickLength, ends, removed);
@@ -425,6 +655,13 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
     BridgeGaps(pieces, removed, ends, kGapFraction * tickLength);
     for (size_t i = before; i < pieces.size(); ++i) lengths.push_back(LengthOf(pieces[i].points));
     removed.resize(pieces.size(), false);
+    TEnds bridged(pieces, tolerance);
+    for (uint32_t i = 0; i < pieces.size(); ++i)
+      if (removed[i]) bridged.RemovePiece(i);
+    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(),
+                    tolerance, bridged);
+    RemoveDoubled(pieces, lengths, kDoubledFraction * tickLength, bridged, removed);
+    RemoveIsolated(pieces, lengths, tickLength, kDoubledFraction * tickLength, bridged, removed);
   }
   TEnds ends(pieces, tolerance);
   for (uint32_t i = 0; i < pieces.size(); ++i)

@@ -25,6 +25,17 @@ namespace vislin {
 //    lying ahead of both), get a piece between them. Nothing in the drawing explains such a gap (a line
 //    passing behind an outline ends on it, so its end is not free): the silhouette ducks behind a fold of the
 //    mesh.
+// 2c. Doubled strands are left out: a piece every point of which lies within tickLength / 8 (and
+//    within an eighth of its own length) of longer pieces running the same way (turning by at most
+//    30 degrees) adds nothing on paper, when each of its ends is free or branches off such a line
+//    at a shallow angle; the longer line stays. Where a noisy mesh's silhouette runs in strands
+//    side by side, one strand is drawn; a line joining two others, or meeting them at a wide
+//    angle, stays however close it lies.
+// 2d. Isolated specks are left out: a piece shorter than tickLength with both ends free, of any
+//    of the kinds boundary, silhouette and crease, and a loop of pieces meeting only each other
+//    shorter than tickLength / 8.
+//    For 2c and 2d an end is not free either where another stroke of the layer passes (a corner
+//    inside a stroke that several edges were joined into) or a line of otherLayer does.
 // 3. The pieces are joined again at their ends: where two pieces meet, they are joined when they
 //    are of the same kind, or of different kinds going on smoothly (turning by at most 30
 //    degrees: a silhouette running on into a crease); where more meet, the two that go on most
@@ -35,8 +46,10 @@ namespace vislin {
 // point where a stroke is cut gets the point of its 3D segment that view3d (the view of the
 // drawing) projects there, or the one at the same fraction without it. Polylines with points that
 // are not finite are passed through as they are. The result depends only on the input.
+// otherLayer, when given, holds the lines of the drawing's other layer (the visible ones, when
+// cleaning hidden lines): an end lying on one of them is not free.
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
-                               const TView *view3d = nullptr);
+                               const TView *view3d = nullptr, const TPolylines *otherLayer = nullptr);
 
 // The mean length of the polygons' projected edges, the scale of the mesh on the drawing
 // (0 for no polygons).

@@ -388,7 +388,10 @@ Edges:
                             K times the mean edge length of the mesh on the drawing with a free
                             end, where a mesh silhouette zig-zags, and bridge gaps of up to K/4
                             edge lengths between free ends of strokes that go on into each
-                            other; 0 to 100 (default 2; 0 keeps every tick and gap). Strokes are
+                            other; also leave out doubled strands (within K/8 edge lengths of a
+                            longer line running the same way) and isolated specks (shorter than
+                            K edge lengths, both ends free); 0 to 100 (default 2; 0 keeps every
+                            tick, gap, strand and speck). Strokes are
                             always joined where one ends inside another and across kinds where
                             they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility

@@ -1,5 +1,6 @@
 // Feature strokes cleaned as a draughtsman draws them: cut and joined at T-junctions, joined across
-// kinds where they go on smoothly, silhouette ticks left out, small gaps bridged.
+// kinds where they go on smoothly, silhouette ticks, doubled strands and isolated specks left out,
+// small gaps bridged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,11 +95,64 @@ INSTANTIATE_TEST_SUITE_P(
         // A T-junction: a silhouette ending on the middle of another at a right angle stays apart,
         // and the one it ends on stays whole.
         TCleanCase{"T-junction", {{{{0, 0}, {10, 0}}, kSil}, {{{5, 5}, {5, 0}}, kSil}}, 2, "s10.000 s5.000"},
-        // A short isolated silhouette piece is noise; a short crease is not a tick.
+        // Short isolated pieces, both ends free, are noise of any kind; a longer one is a line,
+        // and with tick length 0 every piece stays.
         TCleanCase{"isolated pieces",
                    {{{{0, 0}, {10, 0}}, kSil}, {{{3, 3}, {4, 3}}, kSil}, {{{3, 6}, {4, 6}}, kCrease}},
                    2,
+                   "s10.000"},
+        TCleanCase{"isolated pieces longer than the tick length",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 6}, {5.5, 6}}, kCrease}},
+                   2,
+                   "s10.000 k2.500"},
+        TCleanCase{"isolated pieces, tick length 0",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 6}, {4, 6}}, kCrease}},
+                   0,
                    "s10.000 k1.000"},
+        // A short crease joining the ends of two lines at a corner is a line of the drawing,
+        // however near it lies to them.
+        TCleanCase{
+            "short crease at a corner",
+            {{{{0, 0}, {10, 0}}, kSil}, {{{10, 0}, {10.1, 0.1}}, kCrease}, {{{10.1, 0.1}, {10.1, 10}}, kSil}},
+            2,
+            "s10.000 s9.900 k0.141"},
+        // A strand running a hair beside a longer line, branching off it or free at its ends, is
+        // doubled: it goes, the longer line stays. Farther than a quarter of the tick length
+        // apart, or crossing at a wide angle, it stays.
+        TCleanCase{"doubled strand with free ends",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 0.1}, {7, 0.15}}, kSil}},
+                   2,
+                   "s10.000"},
+        TCleanCase{"doubled strand branching off",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 0}, {3.5, 0.1}, {7, 0.15}}, kSil}},
+                   2,
+                   "s10.000"},
+        TCleanCase{"doubled strand beside two pieces of a line",
+                   {{{{0, 0}, {5, 0}}, kSil}, {{{5, 0}, {10, 0.2}}, kCrease}, {{{3, 0.1}, {7, 0.2}}, kSil}},
+                   2,
+                   "k10.004"},
+        TCleanCase{"strand farther apart",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 0.4}, {7, 0.4}}, kSil}},
+                   2,
+                   "s10.000 s4.000"},
+        // Two lines joined at both ends, the shorter (the straight one) a hair beside the longer:
+        // the longer is drawn.
+        TCleanCase{"doubled strand between junctions",
+                   {{{{-2, 0}, {0, 0}}, kSil},
+                    {{{0, 0}, {10, 0}}, kSil},
+                    {{{0, 0}, {5, 0.1}, {10, 0}}, kSil},
+                    {{{10, 0}, {12, 0}}, kSil}},
+                   2,
+                   "s14.002"},
+        // The long edges of a narrow face, close together, each joined to the short edges at both
+        // ends: both drawn.
+        TCleanCase{"narrow face",
+                   {{{{0, 0}, {10, 0}}, kCrease},
+                    {{{10, 0}, {10, 0.2}}, kCrease},
+                    {{{10, 0.2}, {0, 0.2}}, kCrease},
+                    {{{0, 0.2}, {0, 0}}, kCrease}},
+                   2,
+                   "k20.400"},
         // A chain that changes kind going straight on is one stroke of the longer part's kind; at
         // a sharp corner the kinds stay apart.
         TCleanCase{
