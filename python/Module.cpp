@@ -600,7 +600,7 @@ are left out.)")
       "scene"_a, "faces"_a = py::none(), py::kw_only(), "direction"_a = py::none(), "up"_a = py::none(),
       "rotations"_a = py::none(), "perspective"_a = 0.0, "edges"_a = "auto", "crease"_a = 30.0,
       "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0,
-      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 2.0,
+      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 0.0,
       R"(Computes the hidden-line drawing of a scene.
 
 scene: a Scene (load, mesh), or an (N, 3) vertex array with faces as for mesh().
@@ -612,7 +612,8 @@ edges: 'feature' (boundaries, silhouettes, creases), 'all' (every edge), or 'aut
 meshes, all for contour scenes); crease: the angle in degrees between faces beyond which their
 edge is drawn. clean_ticks: with feature edges, silhouette ticks (stubs with a free end where a
 mesh silhouette zig-zags) shorter than this many mean edge lengths are left out and gaps of a
-quarter of that bridged (0 keeps them). intersections: draw where faces pass through each other. hidden: keep the hidden
+quarter of that bridged (0, the default, keeps them; 2 suits scanned and sculpted meshes, not parts
+with long edges, where it takes real lines). intersections: draw where faces pass through each other. hidden: keep the hidden
 lines too. winding: which polygons face the viewer ('auto', 'cw', 'ccw'). threads: 0 for one per
 processor core. lines: 3D polylines ((n, 3) arrays) drawn with the scene and hidden where it
 covers them. points3d: give every drawn point its 3D point.

@@ -390,8 +390,9 @@ Edges:
                             edge lengths between free ends of strokes that go on into each
                             other; also leave out doubled strands (within K/8 edge lengths of a
                             longer line running the same way) and isolated specks (shorter than
-                            K edge lengths, both ends free); 0 to 100 (default 2; 0 keeps every
-                            tick, gap, strand and speck). Strokes are
+                            K edge lengths, both ends free); 0 to 100 (default 0, which keeps
+                            every tick, gap, strand and speck; 2 suits scanned and sculpted
+                            meshes, not parts with long edges, where it takes real lines). Strokes are
                             always joined where one ends inside another and across kinds where
                             they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
