@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FaceSplit.h"
 #include "InputFile.h"
+#include "PlyCheck.h"
 #include "VertexMerger.h"
 
 namespace vislin {
@@ -186,12 +189,23 @@ TScene ReadAssimp(const std::string &path, const std::string &extension, const s
   const aiScene *in = nullptr;
   if (path != "-" && ExtensionOf(path) == extension) {
     // Read by path, so that files the model refers to (a glTF's buffers) are found beside it. The
-    // file is opened here first so that an unreadable one is told as for every other format.
-    { TInputFile check(path); }
+    // file is opened here first so that an unreadable one is told as for every other format, and
+    // PLY data (whatever the extension says) is checked for its announced end: Assimp takes a file
+    // that ends early without a word.
+    {
+      TInputFile check(path);
+      CheckPlyComplete(check.get(), fileName);
+    }
     in = importer.ReadFile(path, flags);
   } else {
-    const std::string data = Slurp(path);
+    std::string data = Slurp(path);
     if (data.empty()) throw TReadError(fileName, 0, 0, "the file is empty");
+    {
+      const std::unique_ptr<std::FILE, int (*)(std::FILE *)> memory(fmemopen(data.data(), data.size(), "rb"),
+                                                                   std::fclose);
+      if (!memory) throw std::runtime_error(fileName + ": " + std::strerror(errno));
+      CheckPlyComplete(memory.get(), fileName);
+    }
     in = importer.ReadFileFromMemory(data.data(), data.size(), flags, extension.c_str());
   }
   if (!in) {

@@ -1,0 +1,18 @@
+// A check that a PLY file holds all that its header announces. Assimp's PLY reader takes a file that
+// ends early (an interrupted copy of a large scan) without a word, with whatever it found or made
+// up in place of the rest; the layer refuses such a file instead.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vislin {
+
+// Walks the elements of the PLY data in file (from its current position to its end) as its header
+// declares them, ASCII or binary, and throws TReadError naming fileName, and for ASCII the line,
+// when the data ends before the last of them: "the file ends after 5 of the 6 faces that its
+// header announces". Headers it cannot make sense of are left to the reader. Throws
+// std::runtime_error when reading fails.
+void CheckPlyComplete(std::FILE *file, const std::string &fileName);
+
+}  // namespace vislin
