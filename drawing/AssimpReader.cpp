@@ -202,7 +202,7 @@ TScene ReadAssimp(const std::string &path, const std::string &extension, const s
     if (data.empty()) throw TReadError(fileName, 0, 0, "the file is empty");
     {
       const std::unique_ptr<std::FILE, int (*)(std::FILE *)> memory(fmemopen(data.data(), data.size(), "rb"),
-                                                                   std::fclose);
+                                                                    std::fclose);
       if (!memory) throw std::runtime_error(fileName + ": " + std::strerror(errno));
       CheckPlyComplete(memory.get(), fileName);
     }

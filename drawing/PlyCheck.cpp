@@ -35,7 +35,8 @@ struct TElement {
 int TypeSize(const std::string &type) {
   if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
   if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
-  if (type == "int" || type == "uint" || type == "float" || type == "int32" || type == "uint32" || type == "float32")
+  if (type == "int" || type == "uint" || type == "float" || type == "int32" || type == "uint32" ||
+      type == "float32")
     return 4;
   if (type == "double" || type == "float64") return 8;
   return 0;
@@ -209,8 +210,8 @@ void CheckPlyComplete(std::FILE *file, const std::string &fileName) {
       }
       if (!complete)
         throw TReadError(fileName, format == TPlyFormat::kAscii ? in.line() : 0, 0,
-                         "the file ends after " + std::to_string(i) + " of the " + std::to_string(e.count) + " " +
-                             Plural(e.name, e.count) + " that its header announces");
+                         "the file ends after " + std::to_string(i) + " of the " + std::to_string(e.count) +
+                             " " + Plural(e.name, e.count) + " that its header announces");
     }
   }
 }
