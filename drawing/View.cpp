@@ -202,15 +202,16 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
                                   " to " + Shortest(hi.y) + ", z from " + Shortest(lo.z) + " to " +
                                   Shortest(hi.z) + "): put the eye outside them");
     v.center = spec.target;
-  }
-  v.frame = ViewFrame(spec);
-  v.frame.Origin = {0, 0, 0};
-  if (spec.eyeGiven) {
+    // Told before the frame is made, which from that far may not be.
     v.eyeDistance = Length(Sub(spec.eye, spec.target)) * v.scale;
     if (!(v.eyeDistance <= 1e15 * kSceneRadius))
       throw std::invalid_argument("--eye " + PointText(spec.eye) +
                                   ": the eye is too far from the target (more than 1e15 times the scene's "
                                   "radius); leave --eye out for a parallel view");
+  }
+  v.frame = ViewFrame(spec);
+  v.frame.Origin = {0, 0, 0};
+  if (spec.eyeGiven) {
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
     for (size_t i = 0; i < scene.PolygonCount(); ++i) {
       const TScenePolygon poly = scene.Polygon(i);
