@@ -347,13 +347,14 @@ Output:
 View (default by the input's format: --view iso with the format's up axis up the page: z up for
 .stl, .3mf, .ply and .off (CAD, 3D printing, scanning), y up for .obj, .gltf, .glb, .dae, .fbx and
 every other format; .arr files keep --view start, as the demonstration programs show them)
-  --view NAME               a standard view: iso, front, back, left, right, top, bottom, start.
-                            With z up, front looks along +y at the x-z plane, x to the right; with
-                            y up, along -z at the x-y plane, x to the right. back is seen from
-                            behind, right from +x, left from -x, top from above (the back at the
-                            top of the page), bottom from below (the front at the top), iso from
-                            the front-right-top corner: from (1,-1,1) with z up, (1,1,1) with y
-                            up. start: three 45 degree turns about z, x and y, whatever is up
+  --view NAME               a standard view (default: by the format, above): iso, front, back,
+                            left, right, top, bottom or start. With z up, front looks along +y
+                            at the x-z plane, x to the right; with y up, along -z at the x-y
+                            plane, x to the right. back is seen from behind, right from +x, left
+                            from -x, top from above (the back at the top of the page), bottom
+                            from below (the front at the top), iso from the front-right-top
+                            corner: from (1,-1,1) with z up, (1,1,1) with y up. start: three 45
+                            degree turns about z, x and y, whatever is up
   --up y|z|X,Y,Z            with --view: the world direction that is up (default: the format's up
                             axis, z for .arr; for another vector the y-up views are turned along
                             the shortest arc from y to it); with --view-dir or --eye: the
@@ -372,7 +373,7 @@ every other format; .arr files keep --view start, as the demonstration programs 
                             towards --target, --up shown upwards; the eye must lie outside the
                             scene's bounding box, with all of the scene in front of it; default:
                             no camera
-  --target X,Y,Z            with --eye: the point looked at, the centre of the page's scale
+  --target X,Y,Z            with --eye: the point looked at, in the middle of the field of view
                             (default: the centre of the scene's bounding box)
   --fov DEG                 with --eye: the camera's field of view, a square DEG degrees across,
                             1 to 179 (default 40). Lines outside it are cut off; the page is
@@ -380,12 +381,14 @@ every other format; .arr files keep --view start, as the demonstration programs 
                             nothing
   --clockwise               faces whose outline runs clockwise on the page face the viewer
   --counter-clockwise       counter-clockwise faces face the viewer (the default for every format:
-                            OBJ and STL faces run counter-clockwise seen from outside)
+                            OBJ, STL and the formats of Assimp have their faces run
+                            counter-clockwise seen from outside)
 
 Edges:
   --edges all               draw every polygon outline (default for .arr)
   --edges feature           draw what a draughtsman would: boundary edges, silhouettes and creases
-                            (default for .obj and .stl); every face still hides what lies behind it
+                            (default for .obj, .stl and the formats of Assimp); every face still
+                            hides what lies behind it
   --crease DEG              with --edges feature: smallest angle between neighbouring faces that
                             makes their common edge a crease (default 30)
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
