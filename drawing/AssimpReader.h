@@ -22,7 +22,8 @@ bool AssimpReads(const std::string &extension);
 // are split into triangles, as for OBJ), points and lines are left out. Corners with the same
 // coordinates become one mesh vertex across all meshes, so that faces of different meshes that
 // meet share their edge; faces whose corners collapse to fewer than three are left out and counted
-// in facesDropped. counterClockwiseFront and meshFormat are set; faces are numbered from 1 in the
+// in facesDropped. counterClockwiseFront and meshFormat are set (the caller sets upAxis by the
+// format); faces are numbered from 1 in the
 // order read, polygons have line 0. Throws TReadError "fileName: <Assimp's message>" for a file
 // Assimp cannot read, and for a vertex that is not finite; without Assimp, std::runtime_error
 // "fileName: reading .ext needs Assimp, and this vislin was built without it".

@@ -48,7 +48,7 @@ class TScene {
   // Winding that faces the viewer in this format: OBJ and STL are counter-clockwise seen from
   // outside; the contour format's demonstration scenes are too.
   bool counterClockwiseFront = true;
-  bool meshFormat = false;          // OBJ or STL: feature edges are the natural default
+  bool meshFormat = false;          // OBJ, STL or Assimp's: feature edges are the natural default
   TUpAxis upAxis = TUpAxis::kNone;  // the format's up axis, for the default view (View.h)
   int32_t facesRead = 0;            // faces (or blocks) in the file, before splitting
   // Faces the reader left out as unusable (STL facets without area); they count in facesRead but
