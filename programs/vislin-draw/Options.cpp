@@ -314,7 +314,7 @@ Input (by extension, or --format for standard input given as -):
   .ply .off .gltf .glb .3mf .dae .3ds .fbx and every other format that Assimp reads: all meshes,
          placed by their nodes' transforms; faces that are not planar are split into triangles)" +
          std::string(HaveAssimp() ? "" : R"(
-         (this vislin-draw was built without Assimp: these formats are refused)") +
+         (this vislin-draw was built without Assimp: these formats are refused))") +
          R"(
   --format NAME             read INPUT in this format: arr, obj, stl or the extension of a format
                             that Assimp reads (ply, gltf, ...); needed for standard input
