@@ -250,8 +250,9 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
 }
 
 void InstallView(int32_t handle, const TView &view) {
-  // The library's built-in view is this view: looking against the frame's z axis at the scene's
-  // centre (the engine's origin), y up, the eye (if any) eyeDistance out.
+  // The library's built-in view is this view: looking against the frame's z axis at the view's
+  // centre (the engine's origin: the scene's centre, or a camera's target), y up, the eye (if any)
+  // eyeDistance out.
   const TXyz z = view.frame.ZAxis, y = view.frame.YAxis;
   const TKVSDView builtIn{TXyz{-z.x, -z.y, -z.z}, y, TXyz{0, 0, 0}, view.eyeDistance};
   if (KVSDSetView(handle, &builtIn) != 0)

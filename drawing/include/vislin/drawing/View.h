@@ -97,8 +97,9 @@ struct VISLIN_DRAWING_API TView {
 // and std::runtime_error when a --perspective eye would lie inside or behind part of the scene.
 VISLIN_DRAWING_API TView MakeView(const TViewSpec &spec, const TScene &scene);
 
-// The frame of the spec alone: a preset, turns about world axes, a direction, or an eye looking at
-// the target as given; kAuto is the start view (MakeView lets the scene's format choose). Throws
+// The frame of the spec alone: a preset (with the up direction given, else z), turns about world
+// axes, a direction, or an eye looking at the target as given; kAuto is the start view (MakeView
+// lets the scene's format choose, and puts the scene's centre where no target is given). Throws
 // std::invalid_argument as MakeView does.
 VISLIN_DRAWING_API TXyzBase ViewFrame(const TViewSpec &spec);
 
