@@ -359,8 +359,9 @@ every other format; .arr files keep --view start, as the demonstration programs 
                             axis, z for .arr; for another vector the y-up views are turned along
                             the shortest arc from y to it); with --view-dir or --eye: the
                             direction shown upwards (default for --view-dir: the z axis, or the y
-                            axis when looking along z; for --eye: the format's up axis). x, y and
-                            z name the axes; a vector needs a length from 1e-150 to 1e150
+                            axis when looking along z; for --eye: the format's up axis, z for
+                            .arr). x, y and z name the axes; a vector needs a length from 1e-150
+                            to 1e150
   --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given, each turn
                             at most 1e6 degrees either way
                             (--rotate z:45,x:45,y:45 is --view start)
