@@ -80,7 +80,10 @@ class TReader {
     line.clear();
     int c;
     while ((c = Get()) >= 0 && c != '\n') {
-      if (line.size() == kLongestLine) return false;
+      if (line.size() == kLongestLine) {
+        tooLong_ = true;
+        return false;
+      }
       line += static_cast<char>(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -99,6 +102,8 @@ class TReader {
     return !token.empty();
   }
   int32_t line() const { return line_; }
+  // Whether the last Line failed for a line too long.
+  bool tooLong() const { return tooLong_; }
 
  private:
   bool Fill() {
@@ -114,6 +119,7 @@ class TReader {
   char buffer_[1 << 16];
   size_t at_ = 0, end_ = 0;
   int32_t line_ = 1;
+  bool tooLong_ = false;
 };
 
 // "vertex" and "face" are counted as vertices and faces, other elements by their name.
@@ -138,10 +144,17 @@ void CheckPlyComplete(std::FILE *file, const std::string &fileName) {
   TReader in(file, fileName);
   std::string line;
   if (!in.Line(line) || line != "ply") return;
+  // The header is checked whole: Assimp reads on forever after some faults in it.
+  bool formatGiven = false;
   TPlyFormat format = TPlyFormat::kAscii;
   std::vector<TElement> elements;
   for (;;) {
-    if (!in.Line(line)) return;  // no end of the header: the reader says what is wrong
+    const int32_t at = in.line();
+    const auto fault = [&](const std::string &message) { return TReadError(fileName, at, 0, message); };
+    if (!in.Line(line))
+      throw fault(in.tooLong() ? "a line of the header is longer than " +
+                                     std::to_string(TReader::kLongestLine) + " characters"
+                               : std::string("the file ends in its header, before end_header"));
     std::istringstream words(line);
     std::string keyword;
     words >> keyword;
@@ -156,29 +169,32 @@ void CheckPlyComplete(std::FILE *file, const std::string &fileName) {
       else if (name == "binary_big_endian")
         format = TPlyFormat::kBigEndian;
       else
-        return;
+        throw fault("no PLY format is called '" + name + "'");
+      formatGiven = true;
     } else if (keyword == "element") {
       TElement e;
-      if (!(words >> e.name >> e.count)) return;
+      if (!(words >> e.name >> e.count)) throw fault("an element needs a name and a count");
       elements.push_back(e);
     } else if (keyword == "property") {
-      if (elements.empty()) return;
+      if (elements.empty()) throw fault("a property before any element");
       std::string type;
       words >> type;
       TProperty p;
       if (type == "list") {
-        std::string countType, itemType;
-        words >> countType >> itemType;
+        std::string countType;
+        words >> countType >> type;
         p.countSize = TypeSize(countType);
-        p.size = TypeSize(itemType);
-        if (p.countSize == 0 || p.countSize == 8) return;
-      } else {
-        p.size = TypeSize(type);
+        if (p.countSize == 0 || countType.find("float") != std::string::npos || countType == "double")
+          throw fault("a list's count must be of an integer type, not '" + countType + "'");
       }
-      if (p.size == 0) return;
+      p.size = TypeSize(type);
+      if (p.size == 0) throw fault("no PLY type is called '" + type + "'");
       elements.back().properties.push_back(p);
+    } else if (keyword != "comment" && keyword != "obj_info" && !keyword.empty()) {
+      throw fault("a header line starting with '" + keyword + "'");
     }
   }
+  if (!formatGiven) throw TReadError(fileName, 0, 0, "the header has no format line");
   for (const TElement &e : elements) {
     for (uint64_t i = 0; i < e.count; ++i) {
       bool complete = true;

@@ -11,7 +11,9 @@ namespace vislin {
 // Walks the elements of the PLY data in file (from its current position to its end) as its header
 // declares them, ASCII or binary, and throws TReadError naming fileName, and for ASCII the line,
 // when the data ends before the last of them: "the file ends after 5 of the 6 faces that its
-// header announces". Headers it cannot make sense of are left to the reader. Throws
+// header announces", and when the header has no end (which Assimp would read on forever). Headers
+// it cannot make sense of otherwise are left to the reader; data that does not start with a line
+// "ply" is no PLY data and passes. Throws
 // std::runtime_error when reading fails.
 void CheckPlyComplete(std::FILE *file, const std::string &fileName);
 

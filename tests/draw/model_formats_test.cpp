@@ -120,6 +120,10 @@ TEST(ModelFormats, MirroredNodesKeepTheirFacesTurnedOutwards) {
   }
 }
 
+std::string Replaced(std::string text, const std::string &what, const std::string &by) {
+  return text.replace(text.find(what), what.size(), by);
+}
+
 struct TBrokenCase {
   const char *name;
   std::string file;
@@ -139,6 +143,11 @@ TEST(ModelFormats, BrokenFilesAreRefusedNamingTheFile) {
        ":24: the file ends after 5 of the 6 faces that its header announces"},
       {"ply cut in the vertices", "short.ply", ply.substr(0, ply.find("1 2 4")),
        ":17: the file ends after 6 of the 8 vertices that its header announces"},
+      // Faults in the header, after which Assimp would read on forever.
+      {"ply cut in the header", "header.ply", ply.substr(0, ply.find("end_header")),
+       ":10: the file ends in its header, before end_header"},
+      {"ply with a type of its own", "type.ply", Replaced(ply, "property float z", "property real z"),
+       ":7: no PLY type is called 'real'"},
       {"binary ply cut", "cut-binary.ply", binary.substr(0, binary.size() - 3),
        ": the file ends after 5 of the 6 faces that its header announces"},
       {"off cut", "cut.off", off.substr(0, off.size() - 30), ": "},
