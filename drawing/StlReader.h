@@ -16,13 +16,14 @@ namespace vislin {
 // the normal written in the file is ignored. Degenerate facets (two equal corners, or all three on
 // one line) are left out and counted in facesDropped. Corners with exactly the same coordinates become one
 // mesh vertex, so facets sharing corners share vertex ids. counterClockwiseFront and meshFormat are
-// set, upAxis is z, facesRead = number of facets (dropped ones included); polygons of binary files have line
-// 0. Throws TReadError: for ASCII with the line (and face number inside a facet) on a malformed or non-finite
-// number, a 'vertex' with fewer than three coordinates, a facet with other than three vertices, a misplaced
-// keyword or an unexpected end of file; for binary with the face number on a non-finite coordinate. Data that
-// is neither ASCII STL nor binary of the right size (a truncated binary file, say) is reported as "not a
-// valid STL file". Running out of memory while reading a binary file is the TReadError "not enough memory to
-// read N facets".
+// set, upAxis is z (the CAD convention), facesRead = number of facets (dropped ones included);
+// polygons of binary files have line 0.
+// Throws TReadError: for ASCII with the line (and face number inside a facet) on a malformed or
+// non-finite number, a 'vertex' with fewer than three coordinates, a facet with other than three
+// vertices, a misplaced keyword or an unexpected end of file; for binary with the face number on a
+// non-finite coordinate. Data that is neither ASCII STL nor binary of the right size (a truncated
+// binary file, say) is reported as "not a valid STL file". Running out of memory while reading a
+// binary file is the TReadError "not enough memory to read N facets".
 TScene ReadStl(std::string_view data, const std::string &fileName);
 
 // Reads STL from an open file: size is the number of bytes from its position to its end, or -1 when

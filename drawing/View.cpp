@@ -93,9 +93,9 @@ int ViewKinds(const TViewSpec &s) {
   return (s.preset != TViewPreset::kAuto) + !s.rotations.empty() + s.directionGiven + s.eyeGiven;
 }
 
-// The parts of the spec go together: one kind of view at most, an up direction only where it has a
-// meaning, a target and a field of view only for an eye.
-void CheckSpec(const TViewSpec &s) {
+// The parts of the view asked for go together: one kind of view at most, an up direction only where
+// it has a meaning, a target and a field of view only for an eye.
+void CheckViewAsked(const TViewSpec &s) {
   if (ViewKinds(s) > 1)
     throw std::invalid_argument("--view, --rotate, --view-dir and --eye exclude each other");
   if (s.upGiven && (!s.rotations.empty() || s.preset == TViewPreset::kStart))
@@ -137,7 +137,7 @@ TXyzBase CameraFrame(const TViewSpec &s) {
 }  // namespace
 
 TXyzBase ViewFrame(const TViewSpec &options) {
-  CheckSpec(options);
+  CheckViewAsked(options);
   if (options.eyeGiven) return CameraFrame(options);
   if (options.preset != TViewPreset::kAuto && options.preset != TViewPreset::kStart)
     return PresetFrame(options.preset, options.up);
@@ -168,14 +168,15 @@ TXyzBase ViewFrame(const TViewSpec &options) {
 }
 
 TView MakeView(const TViewSpec &options, const TScene &scene) {
-  CheckSpec(options);
-  // The spec with what the scene decides filled in: the view its format suggests when none is
-  // asked for, and its up axis for a preset or a camera without an up direction of their own.
-  TViewSpec spec = options;
-  if (ViewKinds(spec) == 0)
-    spec.preset = scene.upAxis == TUpAxis::kNone ? TViewPreset::kStart : TViewPreset::kIso;
-  if (!spec.upGiven && (spec.preset != TViewPreset::kAuto || spec.eyeGiven))
-    spec.up = scene.upAxis == TUpAxis::kY ? TXyz{0, 1, 0} : TXyz{0, 0, 1};
+  CheckViewAsked(options);
+  // The view asked for, with what the scene decides filled in: the view its format suggests when
+  // none is asked for, and its up axis for a preset or a camera without an up direction of their
+  // own.
+  TViewSpec asked = options;
+  if (ViewKinds(asked) == 0)
+    asked.preset = scene.upAxis == TUpAxis::kNone ? TViewPreset::kStart : TViewPreset::kIso;
+  if (!asked.upGiven && (asked.preset != TViewPreset::kAuto || asked.eyeGiven))
+    asked.up = scene.upAxis == TUpAxis::kY ? TXyz{0, 1, 0} : TXyz{0, 0, 1};
   TView v;
   TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   if (!scene.vertices.empty() || scene.PolygonCount() > 0) {
@@ -193,36 +194,36 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
       v.scale = radius > 0 ? kSceneRadius / radius : 1;
     }
   }
-  if (spec.eyeGiven) {
-    if (!spec.targetGiven) spec.target = v.center;
-    const TXyz &e = spec.eye;
+  if (asked.eyeGiven) {
+    if (!asked.targetGiven) asked.target = v.center;
+    const TXyz &e = asked.eye;
     if (e.x >= lo.x && e.x <= hi.x && e.y >= lo.y && e.y <= hi.y && e.z >= lo.z && e.z <= hi.z)
       throw std::invalid_argument("--eye " + PointText(e) + " lies inside the scene's bounds (x from " +
                                   Shortest(lo.x) + " to " + Shortest(hi.x) + ", y from " + Shortest(lo.y) +
                                   " to " + Shortest(hi.y) + ", z from " + Shortest(lo.z) + " to " +
                                   Shortest(hi.z) + "): put the eye outside them");
-    v.center = spec.target;
+    v.center = asked.target;
     // Told before the frame is made, which from that far may not be.
-    v.eyeDistance = Length(Sub(spec.eye, spec.target)) * v.scale;
+    v.eyeDistance = Length(Sub(asked.eye, asked.target)) * v.scale;
     if (!(v.eyeDistance <= 1e15 * kSceneRadius))
-      throw std::invalid_argument("--eye " + PointText(spec.eye) +
+      throw std::invalid_argument("--eye " + PointText(asked.eye) +
                                   ": the eye is too far from the target (more than 1e15 times the scene's "
                                   "radius); leave --eye out for a parallel view");
   }
-  v.frame = ViewFrame(spec);
+  v.frame = ViewFrame(asked);
   v.frame.Origin = {0, 0, 0};
-  if (spec.eyeGiven) {
+  if (asked.eyeGiven) {
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
     for (size_t i = 0; i < scene.PolygonCount(); ++i) {
       const TScenePolygon poly = scene.Polygon(i);
       for (size_t k = 0; k < poly.size(); ++k) {
         if (v.DepthFromEye(v.ToEngine(poly.Point(k))) < 1e-3 * v.eyeDistance)
-          throw std::invalid_argument("--eye " + PointText(spec.eye) +
+          throw std::invalid_argument("--eye " + PointText(asked.eye) +
                                       ": part of the scene lies beside or behind the eye; move the eye "
                                       "farther away or turn it towards the scene with --target");
       }
     }
-    v.window = v.eyeDistance * std::tan(spec.fovDeg * M_PI / 360);
+    v.window = v.eyeDistance * std::tan(asked.fovDeg * M_PI / 360);
     return v;
   }
   if (options.perspective > 0) {

@@ -267,7 +267,7 @@ TEST(Views, TheFieldOfViewCutsOffWhatLiesOutsideIt) {
 TEST(Views, ViewsThatCannotBeMadeAreRefusedWithTheReason) {
   struct TCase {
     const char *name;
-    vislin::TViewSpec spec;
+    vislin::TViewSpec asked;
     std::string message;
   };
   std::vector<TCase> cases;
@@ -327,7 +327,7 @@ TEST(Views, ViewsThatCannotBeMadeAreRefusedWithTheReason) {
   });
   for (const TCase &c : cases) {
     try {
-      vislin::MakeView(c.spec, Box());
+      vislin::MakeView(c.asked, Box());
       ADD_FAILURE() << c.name << ": no error";
     } catch (const std::invalid_argument &e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();

@@ -69,8 +69,8 @@ VISLIN_DRAWING_API TScene ReadScene(const std::string &path, const std::string &
 // A mesh scene from arrays: vertexCount vertices, faceCount faces whose corners are the vertex
 // indices corners[0 .. sum of faceSizes), faceSizes[f] of them for face f, counter-clockwise seen
 // from the outside. Faces that are not planar are split into triangles (their diagonals are never
-// drawn). The scene's up axis is y, as for OBJ files. Throws std::invalid_argument naming the face for an
-// index out of range, a face with fewer than three corners, or a vertex that is not finite.
+// drawn). The scene's up axis is y, as for OBJ files. Throws std::invalid_argument naming the face
+// for an index out of range, a face with fewer than three corners, or a vertex that is not finite.
 VISLIN_DRAWING_API TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners,
                                     const uint32_t *faceSizes, size_t faceCount);
 

@@ -67,7 +67,7 @@ struct TViewSpec {
 };
 
 struct VISLIN_DRAWING_API TView {
-  TXyz center{0, 0, 0};    // the engine's origin: the camera's target, else the input's bounding box's centre
+  TXyz center{0, 0, 0};    // the engine's origin: a camera's target, else the input's bounding box's centre
   double scale = 1;        // model units to engine units
   TXyzBase frame{};        // XAxis, YAxis span the page, ZAxis points towards the viewer (X x Y = Z)
   double eyeDistance = 0;  // in engine units from the centre along ZAxis; 0 for a parallel view
@@ -91,16 +91,16 @@ struct VISLIN_DRAWING_API TView {
   double SpaceFraction(const TXyz &a, const TXyz &b, double t) const;
 };
 
-// The view of the spec for the scene. Throws std::invalid_argument for a spec that gives no usable
-// view (more than one kind of view, turns or vectors that give no frame, an eye too far away, a
+// The view asked for, for the scene. Throws std::invalid_argument for a view that cannot be made
+// (more than one kind of view, turns or vectors that give no frame, an eye too far away, a
 // camera's eye inside the scene's bounding box, at the target or with part of the scene behind it)
 // and std::runtime_error when a --perspective eye would lie inside or behind part of the scene.
 VISLIN_DRAWING_API TView MakeView(const TViewSpec &spec, const TScene &scene);
 
-// The frame of the spec alone: a preset (with the up direction given, else z), turns about world
-// axes, a direction, or an eye looking at the target as given; kAuto is the start view (MakeView
-// lets the scene's format choose, and puts the scene's centre where no target is given). Throws
-// std::invalid_argument as MakeView does.
+// The frame of the view asked for alone: a preset (with the up direction given, else z), turns
+// about world axes, a direction, or an eye looking at the target as given; kAuto is the start view
+// (MakeView lets the scene's format choose, and puts the scene's centre where no target is given).
+// Throws std::invalid_argument as MakeView does.
 VISLIN_DRAWING_API TXyzBase ViewFrame(const TViewSpec &spec);
 
 // The frame of a preset with the world direction up as its up axis U (see TViewPreset; kStart
