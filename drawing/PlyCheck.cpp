@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -95,6 +95,7 @@ class TReader {
     int c;
     while ((c = Get()) >= 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
     }
+    tokenLine_ = line_;
     while (c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
       token += static_cast<char>(c);
       c = Get();
@@ -102,6 +103,8 @@ class TReader {
     return !token.empty();
   }
   int32_t line() const { return line_; }
+  // The line of the last token.
+  int32_t tokenLine() const { return tokenLine_; }
   // Whether the last Line failed for a line too long.
   bool tooLong() const { return tooLong_; }
 
@@ -119,6 +122,7 @@ class TReader {
   char buffer_[1 << 16];
   size_t at_ = 0, end_ = 0;
   int32_t line_ = 1;
+  int32_t tokenLine_ = 0;
   bool tooLong_ = false;
 };
 
@@ -126,6 +130,16 @@ class TReader {
 std::string Plural(const std::string &element, uint64_t count) {
   if (element == "vertex") return count == 1 ? "vertex" : "vertices";
   return count == 1 ? element : element + "s";
+}
+
+// Whether the token is a number as PLY text writes them ('.' notation, whatever the locale); one
+// too large for a double still is one.
+bool IsNumber(const std::string &token) {
+  const char *first = token.data(), *last = token.data() + token.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const auto r = std::from_chars(first, last, value);
+  return r.ec != std::errc::invalid_argument && r.ptr == last;
 }
 
 // The unsigned number of a list's count in binary data, in the file's byte order.
@@ -199,17 +213,30 @@ void CheckPlyComplete(std::FILE *file, const std::string &fileName) {
     for (uint64_t i = 0; i < e.count; ++i) {
       bool complete = true;
       if (format == TPlyFormat::kAscii) {
+        // Every value is a number, and a list's count a whole one: Assimp's own message for a
+        // malformed number names no line (and it leaks what it read so far).
         std::string token;
+        const auto number = [&]() {
+          if (!in.Token(token)) return false;
+          if (!IsNumber(token))
+            throw TReadError(
+                fileName, in.tokenLine(), 0,
+                "'" + token + "' is not a number (in " + e.name + " " + std::to_string(i + 1) + ")");
+          return true;
+        };
         for (const TProperty &p : e.properties) {
-          if (!in.Token(token)) {
+          if (!number()) {
             complete = false;
             break;
           }
           if (p.countSize == 0) continue;
-          char *end = nullptr;
-          const unsigned long long items = std::strtoull(token.c_str(), &end, 10);
-          if (*end != 0) return;  // not a count: the reader says what is wrong
-          for (unsigned long long k = 0; k < items && complete; ++k) complete = in.Token(token);
+          uint64_t items = 0;
+          const auto r = std::from_chars(token.data(), token.data() + token.size(), items);
+          if (r.ec != std::errc() || r.ptr != token.data() + token.size())
+            throw TReadError(
+                fileName, in.tokenLine(), 0,
+                "'" + token + "' is no count of a list (in " + e.name + " " + std::to_string(i + 1) + ")");
+          for (uint64_t k = 0; k < items && complete; ++k) complete = number();
           if (!complete) break;
         }
       } else {

@@ -148,6 +148,8 @@ TEST(ModelFormats, BrokenFilesAreRefusedNamingTheFile) {
        ":10: the file ends in its header, before end_header"},
       {"ply with a type of its own", "type.ply", Replaced(ply, "property float z", "property real z"),
        ":7: no PLY type is called 'real'"},
+      {"ply with a word for a number", "word.ply", Replaced(ply, "\n0 2 0\n", "\n0 two 0\n"),
+       ":14: 'two' is not a number (in vertex 4)"},
       {"binary ply cut", "cut-binary.ply", binary.substr(0, binary.size() - 3),
        ": the file ends after 5 of the 6 faces that its header announces"},
       {"off cut", "cut.off", off.substr(0, off.size() - 30), ": "},
