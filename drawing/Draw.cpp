@@ -16,6 +16,7 @@
 #include "ExpectedChecks.h"
 #include "FeatureCleanup.h"
 #include "Features.h"
+#include "FieldOfView.h"
 #include "LinePieces.h"
 #include "PolylineJoin.h"
 #include "StrokeCollector.h"
@@ -267,6 +268,11 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   const auto freeStart = TClock::now();
   buffer.Free();
   result.engineSeconds += SecondsSince(freeStart);
+  // A camera draws what lies in its field of view only.
+  if (view.window > 0) {
+    result.drawing.visible = CutToWindow(result.drawing.visible, view.window, view);
+    result.drawing.hidden = CutToWindow(result.drawing.hidden, view.window, view);
+  }
   // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
   result.drawing.visible = JoinPolylines(result.drawing.visible, kStrokeTolerance);
   result.drawing.hidden = JoinPolylines(result.drawing.hidden, kStrokeTolerance);

@@ -217,6 +217,7 @@ void SplitNonPlanarFaces(TScene &scene, double tolerance) {
   split.vertices = std::move(scene.vertices);
   split.counterClockwiseFront = scene.counterClockwiseFront;
   split.meshFormat = scene.meshFormat;
+  split.upAxis = scene.upAxis;
   split.facesRead = scene.facesRead;
   split.facesDropped = scene.facesDropped;
   scene = std::move(split);

@@ -101,6 +101,7 @@ class TObjParser {
     }
     scene_.counterClockwiseFront = true;
     scene_.meshFormat = true;
+    scene_.upAxis = TUpAxis::kY;  // the convention of the modelling programs that write OBJ
     scene_.facesRead = faces_;
     // The planarity bound depends on the extent of all vertices: faces are split once all are read.
     SplitNonPlanarFaces(scene_, PlanarityTolerance(scene_.vertices));

@@ -15,7 +15,8 @@ namespace vislin {
 // trailing backslash continues a statement on the next line (not a comment). Everything else
 // (vt, vn, o, g, s, usemtl, mtllib, l, p, '#' comments, ...) is ignored.
 // The scene: vertices as listed, one polygon per 'f' (split into triangles when not planar, see
-// AddFace), counterClockwiseFront and meshFormat set, facesRead = number of 'f' statements.
+// AddFace), counterClockwiseFront and meshFormat set, upAxis y (the convention of modelling
+// programs), facesRead = number of 'f' statements.
 // Throws TReadError with the line (and for faces the 1-based face number) on a malformed or
 // non-finite number, a 'v' with fewer than three coordinates, a vertex index 0 or out of range, or
 // a face with fewer than three vertices.

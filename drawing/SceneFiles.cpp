@@ -1,9 +1,11 @@
-// Reading scene files and the user's line files by path.
+// Reading scene files and the user's line files by path: the format by its name or the path's
+// extension, the layer's own readers for .arr, OBJ and STL, Assimp for the other model formats.
 #include <new>
 #include <stdexcept>
 #include <string>
 
 #include "ArrReader.h"
+#include "AssimpReader.h"
 #include "InputFile.h"
 #include "LineSource.h"
 #include "LinesReader.h"
@@ -12,23 +14,101 @@
 #include "vislin/drawing.h"
 
 namespace vislin {
+namespace {
 
-TSceneFormat SceneFormatOfPath(const std::string &path) {
+std::string Lower(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The lower-case extension of a path ("" when it has none).
+std::string ExtensionOf(const std::string &path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return TSceneFormat::kAuto;
-  std::string ext = path.substr(dot + 1);
-  for (char &c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext == "arr") return TSceneFormat::kArr;
-  if (ext == "obj") return TSceneFormat::kObj;
-  if (ext == "stl") return TSceneFormat::kStl;
-  return TSceneFormat::kAuto;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lower(path.substr(dot + 1));
+}
+
+// Model formats that Assimp reads and people are handed most, known also to a vislin built without
+// Assimp, so that it can say what reading them needs. Their up axis is that of the programs that
+// write them: z for 3D printing and scanning (3MF, PLY, OFF), y for the rest. (COLLADA files that
+// say they are z up, and 3DS files, come out of Assimp y up.)
+const struct {
+  const char *name;
+  TUpAxis up;
+} kModelFormats[] = {
+    {"3mf", TUpAxis::kZ}, {"ply", TUpAxis::kZ},   {"off", TUpAxis::kZ},  {"gltf", TUpAxis::kY},
+    {"glb", TUpAxis::kY}, {"dae", TUpAxis::kY},   {"fbx", TUpAxis::kY},  {"3ds", TUpAxis::kY},
+    {"ase", TUpAxis::kY}, {"blend", TUpAxis::kY}, {"x3d", TUpAxis::kY},  {"x", TUpAxis::kY},
+    {"lwo", TUpAxis::kY}, {"ac", TUpAxis::kY},    {"ms3d", TUpAxis::kY}, {"amf", TUpAxis::kY},
+};
+
+TUpAxis UpAxisOfModelFormat(const std::string &name) {
+  for (const auto &f : kModelFormats)
+    if (name == f.name) return f.up;
+  return TUpAxis::kY;  // Assimp's own convention
+}
+
+// Reads a model format through Assimp; ext names the format (the path's own extension, or one
+// given for it).
+TScene ReadModel(const std::string &path, const std::string &ext, const std::string &name) {
+  try {
+    TScene scene = ReadAssimp(path, ext, name);
+    scene.upAxis = UpAxisOfModelFormat(ext);
+    return scene;
+  } catch (const std::bad_alloc &) {
+    throw std::runtime_error(name + ": not enough memory to read it");
+  }
+}
+
+}  // namespace
+
+bool HaveAssimp() {
+  return kHaveAssimp;
+}
+
+TSceneFormat SceneFormatOfName(const std::string &name) {
+  const std::string n = Lower(name);
+  if (n == "arr") return TSceneFormat::kArr;
+  if (n == "obj") return TSceneFormat::kObj;
+  if (n == "stl") return TSceneFormat::kStl;
+  for (const auto &f : kModelFormats)
+    if (n == f.name) return TSceneFormat::kAssimp;
+  return AssimpReads(n) ? TSceneFormat::kAssimp : TSceneFormat::kAuto;
+}
+
+TSceneFormat SceneFormatOfPath(const std::string &path) {
+  const std::string ext = ExtensionOf(path);
+  return ext.empty() ? TSceneFormat::kAuto : SceneFormatOfName(ext);
 }
 
 TScene ReadScene(const std::string &path, TSceneFormat format) {
+  switch (format) {
+    case TSceneFormat::kArr:
+      return ReadScene(path, "arr");
+    case TSceneFormat::kObj:
+      return ReadScene(path, "obj");
+    case TSceneFormat::kStl:
+      return ReadScene(path, "stl");
+    case TSceneFormat::kAssimp:
+      if (path == "-")
+        throw std::runtime_error("reading standard input through Assimp needs the name of its format");
+      // Assimp tells the format by the contents when the extension does not.
+      return ReadModel(path, ExtensionOf(path), path);
+    case TSceneFormat::kAuto:
+      break;
+  }
+  return ReadScene(path, std::string());
+}
+
+TScene ReadScene(const std::string &path, const std::string &formatName) {
   const std::string name = path == "-" ? "<stdin>" : path;
-  if (format == TSceneFormat::kAuto) format = SceneFormatOfPath(path);
+  const std::string ext = Lower(formatName.empty() ? ExtensionOf(path) : formatName);
+  const TSceneFormat format = SceneFormatOfName(ext);
+  if (!formatName.empty() && format == TSceneFormat::kAuto)
+    throw std::invalid_argument(name + ": no scene format is called '" + formatName + "'");
+  if (format == TSceneFormat::kAssimp) return ReadModel(path, ext, name);
   try {
     TInputFile in(path);
     // Binary STL goes straight from the file into the scene, text block by block: no copy of a

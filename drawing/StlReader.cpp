@@ -38,6 +38,7 @@ TScene NewMeshScene() {
   TScene scene;
   scene.counterClockwiseFront = true;
   scene.meshFormat = true;
+  scene.upAxis = TUpAxis::kZ;  // CAD convention
   return scene;
 }
 

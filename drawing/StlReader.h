@@ -16,7 +16,8 @@ namespace vislin {
 // the normal written in the file is ignored. Degenerate facets (two equal corners, or all three on
 // one line) are left out and counted in facesDropped. Corners with exactly the same coordinates become one
 // mesh vertex, so facets sharing corners share vertex ids. counterClockwiseFront and meshFormat are
-// set, facesRead = number of facets (dropped ones included); polygons of binary files have line 0.
+// set, upAxis is z (the CAD convention), facesRead = number of facets (dropped ones included);
+// polygons of binary files have line 0.
 // Throws TReadError: for ASCII with the line (and face number inside a facet) on a malformed or
 // non-finite number, a 'vertex' with fewer than three coordinates, a facet with other than three
 // vertices, a misplaced keyword or an unexpected end of file; for binary with the face number on a

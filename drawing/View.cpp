@@ -87,7 +87,60 @@ TXY TView::Project(const TXyz &p) const {
   return q;
 }
 
+namespace {
+
+int ViewKinds(const TViewSpec &s) {
+  return (s.preset != TViewPreset::kAuto) + !s.rotations.empty() + s.directionGiven + s.eyeGiven;
+}
+
+// The parts of the view asked for go together: one kind of view at most, an up direction only where
+// it has a meaning, a target and a field of view only for an eye.
+void CheckViewAsked(const TViewSpec &s) {
+  if (ViewKinds(s) > 1)
+    throw std::invalid_argument("--view, --rotate, --view-dir and --eye exclude each other");
+  if (s.upGiven && (!s.rotations.empty() || s.preset == TViewPreset::kStart))
+    throw std::invalid_argument(s.rotations.empty() ? "--up has no meaning with --view start"
+                                                    : "--up has no meaning with --rotate");
+  if (s.upGiven && ViewKinds(s) == 0) throw std::invalid_argument("--up needs --view, --view-dir or --eye");
+  if (s.targetGiven && !s.eyeGiven) throw std::invalid_argument("--target needs --eye");
+  if (s.eyeGiven && s.perspective > 0)
+    throw std::invalid_argument("--perspective and --eye exclude each other (the eye gives the distance)");
+  if (s.eyeGiven && !(s.fovDeg > 0 && s.fovDeg < 180))
+    throw std::invalid_argument("--fov: expected degrees between 0 and 180, not " + Shortest(s.fovDeg));
+}
+
+std::string PointText(const TXyz &p) {
+  return Shortest(p.x) + "," + Shortest(p.y) + "," + Shortest(p.z);
+}
+
+// The camera's frame: looking from the eye at the target, up (or, when up is only the scene's up
+// axis and the camera looks along it, the back of a top view or the front of a bottom view) shown
+// upwards.
+TXyzBase CameraFrame(const TViewSpec &s) {
+  TXyzBase b = kIdentityBase;
+  const TXyz sight = Sub(s.eye, s.target);
+  if (!(Length(sight) > 0))
+    throw std::invalid_argument("--eye " + PointText(s.eye) + " is at the target: the camera looks nowhere");
+  b.ZAxis = Unit(sight);
+  TXyz y = Sub(s.up, Scale(b.ZAxis, Dot(s.up, b.ZAxis)));
+  if (Length(y) < 1e-9 * Length(s.up)) {
+    if (s.upGiven)
+      throw std::invalid_argument("--up must not be parallel to the line from --eye to the target");
+    y = PresetFrame(Dot(b.ZAxis, s.up) > 0 ? TViewPreset::kTop : TViewPreset::kBottom, s.up).YAxis;
+  }
+  b.YAxis = Unit(y);
+  b.XAxis = Cross(b.YAxis, b.ZAxis);
+  if (!IsOrthonormal(b)) throw std::invalid_argument("--eye, --target: these points give no usable view");
+  return b;
+}
+
+}  // namespace
+
 TXyzBase ViewFrame(const TViewSpec &options) {
+  CheckViewAsked(options);
+  if (options.eyeGiven) return CameraFrame(options);
+  if (options.preset != TViewPreset::kAuto && options.preset != TViewPreset::kStart)
+    return PresetFrame(options.preset, options.up);
   if (options.directionGiven) {
     TXyzBase b = kIdentityBase;
     b.ZAxis = Unit(Scale(options.direction, -1));
@@ -115,10 +168,18 @@ TXyzBase ViewFrame(const TViewSpec &options) {
 }
 
 TView MakeView(const TViewSpec &options, const TScene &scene) {
+  CheckViewAsked(options);
+  // The view asked for, with what the scene decides filled in: the view its format suggests when
+  // none is asked for, and its up axis for a preset or a camera without an up direction of their
+  // own.
+  TViewSpec asked = options;
+  if (ViewKinds(asked) == 0)
+    asked.preset = scene.upAxis == TUpAxis::kNone ? TViewPreset::kStart : TViewPreset::kIso;
+  if (!asked.upGiven && (asked.preset != TViewPreset::kAuto || asked.eyeGiven))
+    asked.up = scene.upAxis == TUpAxis::kY ? TXyz{0, 1, 0} : TXyz{0, 0, 1};
   TView v;
-  v.frame = ViewFrame(options);
+  TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   if (!scene.vertices.empty() || scene.PolygonCount() > 0) {
-    TXyz lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (size_t i = 0; i < scene.PolygonCount(); ++i) {
       const TScenePolygon poly = scene.Polygon(i);
       for (size_t k = 0; k < poly.size(); ++k) {
@@ -133,7 +194,38 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
       v.scale = radius > 0 ? kSceneRadius / radius : 1;
     }
   }
+  if (asked.eyeGiven) {
+    if (!asked.targetGiven) asked.target = v.center;
+    const TXyz &e = asked.eye;
+    if (e.x >= lo.x && e.x <= hi.x && e.y >= lo.y && e.y <= hi.y && e.z >= lo.z && e.z <= hi.z)
+      throw std::invalid_argument("--eye " + PointText(e) + " lies inside the scene's bounds (x from " +
+                                  Shortest(lo.x) + " to " + Shortest(hi.x) + ", y from " + Shortest(lo.y) +
+                                  " to " + Shortest(hi.y) + ", z from " + Shortest(lo.z) + " to " +
+                                  Shortest(hi.z) + "): put the eye outside them");
+    v.center = asked.target;
+    // Told before the frame is made, which from that far may not be.
+    v.eyeDistance = Length(Sub(asked.eye, asked.target)) * v.scale;
+    if (!(v.eyeDistance <= 1e15 * kSceneRadius))
+      throw std::invalid_argument("--eye " + PointText(asked.eye) +
+                                  ": the eye is too far from the target (more than 1e15 times the scene's "
+                                  "radius); leave --eye out for a parallel view");
+  }
+  v.frame = ViewFrame(asked);
   v.frame.Origin = {0, 0, 0};
+  if (asked.eyeGiven) {
+    v.eye = Scale(v.frame.ZAxis, v.eyeDistance);
+    for (size_t i = 0; i < scene.PolygonCount(); ++i) {
+      const TScenePolygon poly = scene.Polygon(i);
+      for (size_t k = 0; k < poly.size(); ++k) {
+        if (v.DepthFromEye(v.ToEngine(poly.Point(k))) < 1e-3 * v.eyeDistance)
+          throw std::invalid_argument("--eye " + PointText(asked.eye) +
+                                      ": part of the scene lies beside or behind the eye; move the eye "
+                                      "farther away or turn it towards the scene with --target");
+      }
+    }
+    v.window = v.eyeDistance * std::tan(asked.fovDeg * M_PI / 360);
+    return v;
+  }
   if (options.perspective > 0) {
     v.eyeDistance = options.perspective * v.scale;
     // Farther than this, a central projection differs from a parallel one by less than rounding.
@@ -159,8 +251,9 @@ TView MakeView(const TViewSpec &options, const TScene &scene) {
 }
 
 void InstallView(int32_t handle, const TView &view) {
-  // The library's built-in view is this view: looking against the frame's z axis at the scene's
-  // centre (the engine's origin), y up, the eye (if any) eyeDistance out.
+  // The library's built-in view is this view: looking against the frame's z axis at the view's
+  // centre (the engine's origin: the scene's centre, or a camera's target), y up, the eye (if any)
+  // eyeDistance out.
   const TXyz z = view.frame.ZAxis, y = view.frame.YAxis;
   const TKVSDView builtIn{TXyz{-z.x, -z.y, -z.z}, y, TXyz{0, 0, 0}, view.eyeDistance};
   if (KVSDSetView(handle, &builtIn) != 0)

@@ -131,13 +131,27 @@ vislin::TWinding WindingOf(const std::string &name) {
   throw py::value_error("winding must be 'auto', 'cw' or 'ccw', not '" + name + "'");
 }
 
-vislin::TSceneFormat SceneFormatOf(const py::object &format, const std::string &path) {
-  if (format.is_none()) return vislin::TSceneFormat::kAuto;
+// The name of a scene format ("" for the path's extension).
+std::string SceneFormatOf(const py::object &format, const std::string &path) {
+  if (format.is_none()) return "";
   const auto name = format.cast<std::string>();
-  if (name == "arr") return vislin::TSceneFormat::kArr;
-  if (name == "obj") return vislin::TSceneFormat::kObj;
-  if (name == "stl") return vislin::TSceneFormat::kStl;
-  throw py::value_error("format must be 'arr', 'obj' or 'stl', not '" + name + "' (reading " + path + ")");
+  if (vislin::SceneFormatOfName(name) == vislin::TSceneFormat::kAuto)
+    throw py::value_error(
+        "format must be 'arr', 'obj', 'stl' or a format that Assimp reads ('ply', 'gltf', ...), not '" +
+        name + "' (reading " + path + ")");
+  return name;
+}
+
+// An up direction: 'x', 'y' or 'z', or three numbers.
+TXyz UpOf(const py::object &up) {
+  if (py::isinstance<py::str>(up)) {
+    const auto axis = up.cast<std::string>();
+    if (axis == "x") return {1, 0, 0};
+    if (axis == "y") return {0, 1, 0};
+    if (axis == "z") return {0, 0, 1};
+    throw py::value_error("up must be 'x', 'y', 'z' or three numbers, not '" + axis + "'");
+  }
+  return VectorOf(up, "up");
 }
 
 // ---- Scene -------------------------------------------------------------------------------------
@@ -313,23 +327,52 @@ struct TStopState {
   bool stopRequested = false;
 };
 
-std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &direction, const py::object &up,
-                                 const py::object &rotations, double perspective, const std::string &edges,
-                                 double crease, bool intersections, bool hidden, const std::string &winding,
-                                 int threads, const py::object &lines, bool points3d,
-                                 const py::object &progress, double cleanTicks) {
+std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &view, const py::object &direction,
+                                 const py::object &up, const py::object &rotations, double perspective,
+                                 const py::object &eye, const py::object &target, const py::object &fov,
+                                 const std::string &edges, double crease, bool intersections, bool hidden,
+                                 const std::string &winding, int threads, const py::object &lines,
+                                 bool points3d, const py::object &progress, double cleanTicks) {
   vislin::TDrawOptions o;
+  if (!view.is_none()) {
+    try {
+      o.view.preset = vislin::ViewPresetOfName(view.cast<std::string>());
+    } catch (const std::invalid_argument &e) {
+      throw py::value_error(std::string("view: ") + e.what());
+    }
+  }
   if (!direction.is_none()) {
     o.view.directionGiven = true;
     o.view.direction = VectorOf(direction, "direction");
   }
-  if (!up.is_none()) {
-    if (direction.is_none()) throw py::value_error("up needs a direction");
-    o.view.upGiven = true;
-    o.view.up = VectorOf(up, "up");
+  if (!eye.is_none()) {
+    o.view.eyeGiven = true;
+    o.view.eye = VectorOf(eye, "eye");
   }
+  // One way of giving the view at most.
+  const int kinds = !view.is_none() + !direction.is_none() + !rotations.is_none() + !eye.is_none();
+  if (kinds > 1) throw py::value_error("view, rotations, direction and eye exclude each other");
+  if (!up.is_none()) {
+    if (direction.is_none() && view.is_none() && eye.is_none())
+      throw py::value_error("up needs a direction, a view or an eye");
+    if (o.view.preset == vislin::TViewPreset::kStart)
+      throw py::value_error("up has no meaning with view='start'");
+    o.view.upGiven = true;
+    o.view.up = UpOf(up);
+  }
+  if (!target.is_none()) {
+    if (eye.is_none()) throw py::value_error("target needs an eye");
+    o.view.targetGiven = true;
+    o.view.target = VectorOf(target, "target");
+  }
+  if (!fov.is_none()) {
+    if (eye.is_none()) throw py::value_error("fov needs an eye");
+    o.view.fovDeg = fov.cast<double>();
+    if (!(o.view.fovDeg >= 1 && o.view.fovDeg <= 179))
+      throw py::value_error("fov must be from 1 to 179 degrees");
+  }
+  if (!eye.is_none() && perspective != 0) throw py::value_error("perspective and eye exclude each other");
   if (!rotations.is_none()) {
-    if (!direction.is_none()) throw py::value_error("rotations and direction exclude each other");
     for (const py::handle turn : rotations) {
       const auto pair = turn.cast<std::pair<std::string, double>>();
       if (pair.first != "x" && pair.first != "y" && pair.first != "z")
@@ -468,15 +511,21 @@ PYBIND11_MODULE(_vislin, m) {
   m.def(
       "load",
       [](const std::string &path, const py::object &format) {
-        const vislin::TSceneFormat f = SceneFormatOf(format, path);
+        const std::string f = SceneFormatOf(format, path);
         py::gil_scoped_release release;
         return TPyScene{std::make_shared<const vislin::TScene>(vislin::ReadScene(path, f))};
       },
       "path"_a, "format"_a = py::none(),
-      R"(Reads a scene file: contour text (.arr), Wavefront OBJ or STL (binary or ASCII).
+      R"(Reads a scene file: contour text (.arr), Wavefront OBJ, STL (binary or ASCII), and through
+Assimp PLY, OFF, glTF/GLB, 3MF, COLLADA (.dae), 3DS, FBX and every other format Assimp reads (all
+meshes, placed by their nodes' transforms).
 
-format: 'arr', 'obj' or 'stl'; by default taken from the extension.
-Raises ReadError naming the file and line of a fault, Error when the file cannot be read.)");
+format: 'arr', 'obj', 'stl' or the extension of a format Assimp reads ('ply', 'glb', ...); by
+default taken from the extension.
+The scene keeps its format's up axis for draw()'s default view: z for STL, 3MF, PLY and OFF, y for
+OBJ and the other formats.
+Raises ReadError naming the file (and line) of a fault, also for what Assimp reports, Error when
+the file cannot be read or a format needs Assimp and this module was built without it.)");
 
   m.def(
       "mesh",
@@ -582,10 +631,11 @@ are left out.)")
 
   m.def(
       "draw",
-      [](const py::object &scene, const py::object &faces, const py::object &direction, const py::object &up,
-         const py::object &rotations, double perspective, const std::string &edges, double crease,
-         bool intersections, bool hidden, const std::string &winding, int threads, const py::object &lines,
-         bool points3d, const py::object &progress, double cleanTicks) {
+      [](const py::object &scene, const py::object &faces, const py::object &view,
+         const py::object &direction, const py::object &up, const py::object &rotations, double perspective,
+         const py::object &eye, const py::object &target, const py::object &fov, const std::string &edges,
+         double crease, bool intersections, bool hidden, const std::string &winding, int threads,
+         const py::object &lines, bool points3d, const py::object &progress, double cleanTicks) {
         vislin::TScene s;
         if (py::isinstance<TPyScene>(scene)) {
           if (!faces.is_none()) throw py::value_error("faces go with vertices, not with a Scene");
@@ -594,20 +644,31 @@ are left out.)")
           if (faces.is_none()) throw py::value_error("draw() needs a Scene, or vertices and faces");
           s = MeshOf(scene, faces);
         }
-        return Draw(std::move(s), direction, up, rotations, perspective, edges, crease, intersections, hidden,
-                    winding, threads, lines, points3d, progress, cleanTicks);
+        return Draw(std::move(s), view, direction, up, rotations, perspective, eye, target, fov, edges,
+                    crease, intersections, hidden, winding, threads, lines, points3d, progress, cleanTicks);
       },
-      "scene"_a, "faces"_a = py::none(), py::kw_only(), "direction"_a = py::none(), "up"_a = py::none(),
-      "rotations"_a = py::none(), "perspective"_a = 0.0, "edges"_a = "auto", "crease"_a = 30.0,
+      "scene"_a, "faces"_a = py::none(), py::kw_only(), "view"_a = py::none(), "direction"_a = py::none(),
+      "up"_a = py::none(), "rotations"_a = py::none(), "perspective"_a = 0.0, "eye"_a = py::none(),
+      "target"_a = py::none(), "fov"_a = py::none(), "edges"_a = "auto", "crease"_a = 30.0,
       "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0,
       "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 0.0,
       R"(Computes the hidden-line drawing of a scene.
 
 scene: a Scene (load, mesh), or an (N, 3) vertex array with faces as for mesh().
-View: direction, the direction looked in (x, y, z), with up, the direction shown upwards; or
-rotations, a list of turns about world axes such as [('z', 45), ('x', 45)]; by default the start
-view of the demonstration programs. perspective: eye distance from the scene's centre in model
-units (0: parallel view).
+View, one of:
+- view: a standard view, 'iso', 'front', 'back', 'left', 'right', 'top', 'bottom' or 'start'
+  (the demonstration programs' start view), with up the world direction that is up ('y', 'z' or
+  three numbers). With z up, 'front' looks along +y at the x-z plane; with y up along -z at the
+  x-y plane; 'iso' looks from the front-right-top corner, (1, -1, 1) for z up, (1, 1, 1) for y up.
+- direction, the direction looked in (x, y, z), with up the direction shown upwards.
+- rotations, a list of turns about world axes such as [('z', 45), ('x', 45)].
+- eye, a camera's eye point: central projection towards target (default: the centre of the
+  scene's bounding box), up shown upwards; the eye must lie outside the scene's bounding box.
+  fov: its field of view in degrees (default 40), a square; lines outside it are cut off.
+By default 'iso' with the up axis of the scene's file format (z for STL, 3MF, PLY and OFF, y for
+OBJ and the others), 'start' for contour scenes (.arr), and 'iso' with y up for scenes made from
+arrays. perspective: eye distance from the scene's centre in model units along the view's axis
+(0: parallel view).
 edges: 'feature' (boundaries, silhouettes, creases), 'all' (every edge), or 'auto' (feature for
 meshes, all for contour scenes); crease: the angle in degrees between faces beyond which their
 edge is drawn. clean_ticks: with feature edges, silhouette ticks (stubs with a free end where a

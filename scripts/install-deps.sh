@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
   clang-format locales
-  libcairo2-dev
+  libcairo2-dev libassimp-dev
   libgl-dev libglu1-mesa-dev libx11-dev
   libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 xvfb xauth
   libfltk1.3-dev

@@ -2,7 +2,7 @@
 # Runs every test: the format check, the test build (warnings as errors, internal assertions on),
 # the same suite under AddressSanitizer (without the Python module, which a Python without the
 # sanitizers' runtime cannot load) and UndefinedBehaviorSanitizer, and the engine's and the
-# tool's tests under ThreadSanitizer in a headless build (no OpenGL engine, no cairo).
+# tool's tests under ThreadSanitizer in a headless build (no OpenGL engine, no cairo, no Assimp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -35,9 +35,9 @@ cmake --build build/asan -j"$jobs" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build/asan
 
-echo "== build (thread sanitizer; headless: without the OpenGL engine and without cairo)"
+echo "== build (thread sanitizer; headless: without the OpenGL engine, cairo and Assimp)"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISLIN_WERROR=ON -DVISLIN_TSAN=ON -DVISLIN_OPENGL=OFF \
-  -DVISLIN_CAIRO=OFF -DVISLIN_PROGRAMS=OFF -DVISLIN_PYTHON=OFF >/dev/null
+  -DVISLIN_CAIRO=OFF -DVISLIN_ASSIMP=OFF -DVISLIN_PROGRAMS=OFF -DVISLIN_PYTHON=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target vislin_unit_tests vislin_api_tests vislin_draw_tests vislin-draw >/dev/null
 for t in vislin_unit_tests vislin_api_tests vislin_draw_tests; do
   TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$t" --gtest_brief=1 | { grep -vE "^Running main|^\[==========\]" || true; }

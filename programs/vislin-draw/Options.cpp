@@ -54,6 +54,9 @@ constexpr double kMinStrokeMm = 0.001, kMaxStrokeMm = 100;
 constexpr double kMinDpi = 1, kMaxDpi = 100000;
 // Turns beyond a million degrees only lose precision in the angle.
 constexpr double kMaxTurnDeg = 1e6;
+// A camera's field of view: a degree is already a telephoto lens, and near 180 degrees the square
+// it sees on the page grows without bound.
+constexpr double kMinFovDeg = 1, kMaxFovDeg = 179;
 // A direction is made a unit vector by dividing by its length; with the length from 1e-150 to 1e150
 // the squares and their sum stay normal doubles, so that the unit vector is exact to rounding.
 constexpr double kMinVectorLength = 1e-150, kMaxVectorLength = 1e150;
@@ -78,6 +81,24 @@ TXyz Vector(const std::string &option, const std::string &text) {
   if (!(length >= kMinVectorLength && length <= kMaxVectorLength))
     throw TUsageError(option + ": the length of '" + text + "' must be from 1e-150 to 1e150");
   return v;
+}
+
+// A point X,Y,Z of finite numbers, or TUsageError naming the option.
+TXyz Point(const std::string &option, const std::string &text) {
+  std::vector<std::string> parts = Split(text, ',');
+  if (parts.size() != 3) throw TUsageError(option + ": expected X,Y,Z, not '" + text + "'");
+  return TXyz{Number(option, parts[0]), Number(option, parts[1]), Number(option, parts[2])};
+}
+
+// An up direction: the name of a world axis (x, y, z) or a vector X,Y,Z.
+TXyz UpDirection(const std::string &option, const std::string &text) {
+  const std::string axis = Lower(text);
+  if (axis == "x") return {1, 0, 0};
+  if (axis == "y") return {0, 1, 0};
+  if (axis == "z") return {0, 0, 1};
+  if (text.find(',') == std::string::npos)
+    throw TUsageError(option + ": expected y, z or a vector X,Y,Z, not '" + text + "'");
+  return Vector(option, text);
 }
 
 std::vector<std::pair<char, double>> Rotations(const std::string &text) {
@@ -126,6 +147,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   bool onlyPositional = false;
   std::string page;  // the value of --page, "" when not given
   bool landscape = false, widthGiven = false;
+  bool fovGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -153,14 +175,27 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.output = next();
     } else if (arg == "--format") {
       std::string f = Lower(next());
-      if (f == "arr")
-        o.format = TSceneFormat::kArr;
-      else if (f == "obj")
-        o.format = TSceneFormat::kObj;
-      else if (f == "stl")
-        o.format = TSceneFormat::kStl;
-      else
-        throw TUsageError("--format: expected arr, obj or stl, not '" + f + "'");
+      if (SceneFormatOfName(f) == TSceneFormat::kAuto)
+        throw TUsageError(
+            "--format: expected arr, obj, stl or a model format that Assimp reads (ply, off, "
+            "gltf, glb, 3mf, dae, fbx, ...), not '" +
+            f + "'");
+      o.format = f;
+    } else if (arg == "--view") {
+      try {
+        o.draw.view.preset = ViewPresetOfName(Lower(next()));
+      } catch (const std::invalid_argument &e) {
+        throw TUsageError(std::string("--view: ") + e.what());
+      }
+    } else if (arg == "--eye") {
+      o.draw.view.eye = Point(arg, next());
+      o.draw.view.eyeGiven = true;
+    } else if (arg == "--target") {
+      o.draw.view.target = Point(arg, next());
+      o.draw.view.targetGiven = true;
+    } else if (arg == "--fov") {
+      o.draw.view.fovDeg = NumberIn(arg, next(), kMinFovDeg, kMaxFovDeg, " degrees");
+      fovGiven = true;
     } else if (arg == "--rotate") {
       std::vector<std::pair<char, double>> turns = Rotations(next());
       o.draw.view.rotations.insert(o.draw.view.rotations.end(), turns.begin(), turns.end());
@@ -168,7 +203,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       o.draw.view.direction = Vector(arg, next());
       o.draw.view.directionGiven = true;
     } else if (arg == "--up") {
-      o.draw.view.up = Vector(arg, next());
+      o.draw.view.up = UpDirection(arg, next());
       o.draw.view.upGiven = true;
     } else if (arg == "--clockwise") {
       o.draw.winding = TWinding::kClockwise;
@@ -263,16 +298,30 @@ TOptions ParseOptions(int argc, const char *const *argv) {
           arg == "--width" || arg == "--margin" || arg == "--stroke" || arg == "--hidden-stroke" ||
           arg == "--color" || arg == "--hidden-color" || arg == "--dpi" || arg == "--masks" ||
           arg == "--lines" || arg == "--threads" || arg == "--order" || arg == "--min-length" ||
-          arg == "--dashes" || arg == "--clean-ticks" || arg == "--page" || arg == "--layers"))
+          arg == "--dashes" || arg == "--clean-ticks" || arg == "--page" || arg == "--layers" ||
+          arg == "--view" || arg == "--eye" || arg == "--target" || arg == "--fov"))
       throw TUsageError(arg + " takes no value");
   }
   if (o.help || o.version) return o;
   if (positional.empty()) throw TUsageError("no input file (see --help)");
   if (positional.size() > 1) throw TUsageError("more than one input file: '" + positional[1] + "'");
   o.input = positional[0];
-  if (o.draw.view.directionGiven && !o.draw.view.rotations.empty())
-    throw TUsageError("--rotate and --view-dir exclude each other");
-  if (o.draw.view.upGiven && !o.draw.view.directionGiven) throw TUsageError("--up needs --view-dir");
+  TViewSpec &view = o.draw.view;
+  // One kind of view at most; the options that go with one only with it.
+  std::vector<std::string> kinds;
+  if (view.preset != TViewPreset::kAuto) kinds.push_back("--view");
+  if (!view.rotations.empty()) kinds.push_back("--rotate");
+  if (view.directionGiven) kinds.push_back("--view-dir");
+  if (view.eyeGiven) kinds.push_back("--eye");
+  if (kinds.size() > 1) throw TUsageError(kinds[0] + " and " + kinds[1] + " exclude each other");
+  if (view.upGiven && view.preset == TViewPreset::kStart)
+    throw TUsageError("--up has no meaning with --view start (it turns the view about fixed axes)");
+  if (view.upGiven && !view.directionGiven && !view.eyeGiven && view.preset == TViewPreset::kAuto)
+    throw TUsageError("--up needs --view, --view-dir or --eye");
+  if (view.targetGiven && !view.eyeGiven) throw TUsageError("--target needs --eye");
+  if (fovGiven && !view.eyeGiven) throw TUsageError("--fov needs --eye");
+  if (view.eyeGiven && view.perspective > 0)
+    throw TUsageError("--perspective and --eye exclude each other (the eye gives the distance)");
   if (o.plotter.dashes == TDashes::kGeometry && !o.style.dashHidden)
     throw TUsageError("--dashes geometry and --solid-hidden exclude each other");
   if (landscape && page.empty()) throw TUsageError("--landscape needs --page");
@@ -296,12 +345,12 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     throw TUsageError(
         "nothing to do: give -o FILE (.svg, .png, .pdf, .dxf, .hpgl, .plt, or - for SVG on standard "
         "output), --masks or --stats");
-  if (o.format == TSceneFormat::kAuto) {
-    if (o.input == "-") throw TUsageError("reading standard input needs --format arr, obj or stl");
-    o.format = SceneFormatOfPath(o.input);
-    if (o.format == TSceneFormat::kAuto)
+  if (o.format.empty()) {
+    if (o.input == "-") throw TUsageError("reading standard input needs --format (arr, obj, stl, ply, ...)");
+    if (SceneFormatOfPath(o.input) == TSceneFormat::kAuto)
       throw TUsageError("cannot tell the format of '" + o.input +
-                        "' by its extension: use --format arr, obj or stl");
+                        "' by its extension: use --format arr, obj, stl or a format that Assimp reads");
+    o.format = Lower(o.input.substr(o.input.find_last_of('.') + 1));
   }
   o.draw.hidden = o.style.showHidden;
   return o;
@@ -318,7 +367,13 @@ Input (by extension, or --format for standard input given as -):
   .obj   Wavefront OBJ: v and f lines (polygon faces, negative indices, v/vt/vn forms);
          faces that are not planar are split into triangles; other statements are ignored
   .stl   STL, binary or ASCII
-  --format arr|obj|stl      read INPUT in this format (needed for standard input)
+  .ply .off .gltf .glb .3mf .dae .3ds .fbx and every other format that Assimp reads: all meshes,
+         placed by their nodes' transforms; faces that are not planar are split into triangles)" +
+         std::string(HaveAssimp() ? "" : R"(
+         (this vislin-draw was built without Assimp: these formats are refused))") +
+         R"(
+  --format NAME             read INPUT in this format: arr, obj, stl or the extension of a format
+                            that Assimp reads (ply, gltf, ...); needed for standard input
 
 Output:
   -o, --output FILE         .svg, .png, .pdf, .dxf (AutoCAD R12, mm, y up) or .hpgl/.plt (HPGL,
@@ -365,23 +420,52 @@ Output:
                             error, lengths in the input's units), and per layer on the page the
                             strokes, the drawn length and the pen-up travel (in mm)
 
-View (default: the demonstration programs' start view, three 45 degree turns about z, x and y):
+View (default by the input's format: --view iso with the format's up axis up the page: z up for
+.stl, .3mf, .ply and .off (CAD, 3D printing, scanning), y up for .obj, .gltf, .glb, .dae, .fbx and
+every other format; .arr files keep --view start, as the demonstration programs show them)
+  --view NAME               a standard view (default: by the format, above): iso, front, back,
+                            left, right, top, bottom or start. With z up, front looks along +y
+                            at the x-z plane, x to the right; with y up, along -z at the x-y
+                            plane, x to the right. back is seen from behind, right from +x, left
+                            from -x, top from above (the back at the top of the page), bottom
+                            from below (the front at the top), iso from the front-right-top
+                            corner: from (1,-1,1) with z up, (1,1,1) with y up. start: three 45
+                            degree turns about z, x and y, whatever is up
+  --up y|z|X,Y,Z            with --view: the world direction that is up (default: the format's up
+                            axis, z for .arr; for another vector the y-up views are turned along
+                            the shortest arc from y to it); with --view-dir or --eye: the
+                            direction shown upwards (default for --view-dir: the z axis, or the y
+                            axis when looking along z; for --eye: the format's up axis, z for
+                            .arr). x, y and z name the axes; a vector needs a length from 1e-150
+                            to 1e150
   --rotate AXIS:DEG[,...]   turn the view about world axes x, y, z, in the order given, each turn
                             at most 1e6 degrees either way
-                            (--rotate z:45,x:45,y:45 is the default view)
-  --view-dir X,Y,Z          look in this direction; --up X,Y,Z is the direction shown upwards
-                            (default: the z axis, or the y axis when looking along z); both
-                            vectors need a length from 1e-150 to 1e150
+                            (--rotate z:45,x:45,y:45 is --view start)
+  --view-dir X,Y,Z          look in this direction, --up shown upwards; the vector needs a length
+                            from 1e-150 to 1e150
   --perspective DIST        central projection with the eye DIST units (of the input) from the
-                            scene's centre, along the viewing axis; default: parallel projection
+                            scene's centre, along the viewing axis of the view; default: parallel
+                            projection
+  --eye X,Y,Z               a camera: central projection from this point (in the input's units)
+                            towards --target, --up shown upwards; the eye must lie outside the
+                            scene's bounding box, with all of the scene in front of it; default:
+                            no camera
+  --target X,Y,Z            with --eye: the point looked at, in the middle of the field of view
+                            (default: the centre of the scene's bounding box)
+  --fov DEG                 with --eye: the camera's field of view, a square DEG degrees across,
+                            1 to 179 (default 40). Lines outside it are cut off; the page is
+                            fitted to what is drawn, so a field wider than the scene changes
+                            nothing
   --clockwise               faces whose outline runs clockwise on the page face the viewer
   --counter-clockwise       counter-clockwise faces face the viewer (the default for every format:
-                            OBJ and STL faces run counter-clockwise seen from outside)
+                            OBJ, STL and the formats of Assimp have their faces run
+                            counter-clockwise seen from outside)
 
 Edges:
   --edges all               draw every polygon outline (default for .arr)
   --edges feature           draw what a draughtsman would: boundary edges, silhouettes and creases
-                            (default for .obj and .stl); every face still hides what lies behind it
+                            (default for .obj, .stl and the formats of Assimp); every face still
+                            hides what lies behind it
   --crease DEG              with --edges feature: smallest angle between neighbouring faces that
                             makes their common edge a crease (default 30)
   --clean-ticks K           with --edges feature: leave out silhouette ticks, stubs shorter than
@@ -423,6 +507,8 @@ Examples:
   vislin-draw part.stl --hidden --page A4 --landscape --layers kind -o part.dxf
   vislin-draw torus.obj --rotate x:-60,z:30 --perspective 12 -o torus.png --dpi 300
   vislin-draw scene.obj --view-dir -1,-1,-1 --up 0,0,1 --crease 45 -o - > scene.svg
+  vislin-draw scan.ply --view front --up y -o front.svg
+  vislin-draw room.gltf --eye 4,1.6,6 --target 0,1,0 --fov 60 -o room.svg
   cat model.stl | vislin-draw - --format stl --stats --masks masks.txt
 )";
 }

@@ -13,8 +13,8 @@
 namespace vislin {
 
 struct TOptions {
-  std::string input;  // path, or "-" for standard input
-  TSceneFormat format = TSceneFormat::kAuto;
+  std::string input;   // path, or "-" for standard input
+  std::string format;  // the input's format by name (--format, else the input's extension)
   std::string output;  // path, "-" for SVG on standard output, "" for none
   // The view, the edges, the winding, the crease angle, intersections and threads; hidden follows
   // style.showHidden. threads: 1 to kMaxThreads (ParseOptions: DefaultThreads() unless given).

@@ -1,8 +1,8 @@
 """Hidden-line drawings of 3D meshes.
 
     import vislin
-    scene = vislin.load("part.stl")                  # or vislin.mesh(vertices, faces)
-    drawing = vislin.draw(scene, direction=(-1, -1, -1), up=(0, 0, 1))
+    scene = vislin.load("part.stl")                  # .obj, .ply, .glb, ... or vislin.mesh(vertices, faces)
+    drawing = vislin.draw(scene, view="front", up="z")  # by default iso, the format's axis up
     for line in drawing.polylines:                   # kind, visible, points (n, 2), points3d (n, 3)
         ...
     drawing.save("part.svg")                         # .svg, .pdf, .png, .dxf, .hpgl or .plt

@@ -73,6 +73,10 @@ TEST(ToolOptions, ValuesWhoseArithmeticWouldOverflowAreRefused) {
       {{"--rotate", "x:1e308"}, "--rotate"},
       {{"--rotate", "z:30,y:-2e6"}, "--rotate"},
       {{"--perspective", "1e300"}, "--perspective"},
+      {{"--eye", "1e300,0,0"}, "--eye"},
+      {{"--eye", "1e300,0,0", "--target", "-1e300,0,0"}, "--eye"},
+      {{"--eye", "9,9,9", "--fov", "1e300"}, "--fov"},
+      {{"--eye", "9,9,nan"}, "--eye"},
   };
   const std::string out = dir.File("out.svg");
   for (const TOptionCase &c : cases) {

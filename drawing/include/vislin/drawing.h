@@ -13,7 +13,8 @@
 //   threads, each from its own scene.
 // - Drawing coordinates ("drawing units") are those of the view plane: x to the right, y up, in
 //   model units times TDrawResult::view.scale (the scene is scaled to a radius of kSceneRadius
-//   before the computation). A perspective view scales them to 1 at the depth of the scene's centre.
+//   before the computation). A perspective view scales them to 1 at the depth of the scene's centre
+//   (of the target, for a camera).
 #pragma once
 
 #include <cstddef>
@@ -37,22 +38,40 @@ namespace vislin {
 // ---- Reading scenes --------------------------------------------------------------------------
 
 // File formats of scenes: the contour text format of the demonstration programs (.arr), Wavefront
-// OBJ and STL (binary or ASCII).
-enum class TSceneFormat { kAuto, kArr, kObj, kStl };
+// OBJ and STL (binary or ASCII), read by the layer itself, and the model formats of Assimp (PLY,
+// OFF, glTF/GLB, 3MF, COLLADA, 3DS, FBX and the others it reads). Each format's scenes carry its
+// up axis (TScene::upAxis), which the default view shows upwards.
+enum class TSceneFormat { kAuto, kArr, kObj, kStl, kAssimp };
+
+// Whether this library was built with Assimp. Without it the model formats are still named (the
+// common ones), and reading one fails with the reason.
+VISLIN_DRAWING_API bool HaveAssimp();
+
+// The format of a name as a file's extension gives it ("ply", "GLB"; case-insensitive): kArr, kObj,
+// kStl, kAssimp for the common model formats and any other extension Assimp reads, kAuto for none.
+VISLIN_DRAWING_API TSceneFormat SceneFormatOfName(const std::string &name);
 
 // The format for a path by its extension (case-insensitive); kAuto when it is none of the above.
 VISLIN_DRAWING_API TSceneFormat SceneFormatOfPath(const std::string &path);
 
 // Reads a scene file ("-": standard input). format kAuto takes it from the extension and reads
-// files of unknown extension as contour text. Throws TReadError naming the file (and the line or
-// face) for faults in the file, std::runtime_error for a file that cannot be opened or read.
+// files of unknown extension as contour text; kAssimp lets Assimp tell the format by the
+// contents when the extension does not (not for standard input). Throws TReadError naming the file
+// (and the line or face) for faults in the file, including what Assimp reports ("model.ply:
+// <Assimp's message>"), std::runtime_error for a file that cannot be opened or read, or a model
+// format without Assimp ("reading .ply needs Assimp, and this vislin was built without it").
 VISLIN_DRAWING_API TScene ReadScene(const std::string &path, TSceneFormat format = TSceneFormat::kAuto);
+
+// The same with the format given by its name, as SceneFormatOfName takes it ("" for the path's
+// extension): for standard input and files whose extension does not name their format. Throws
+// std::invalid_argument for a name that is no format.
+VISLIN_DRAWING_API TScene ReadScene(const std::string &path, const std::string &formatName);
 
 // A mesh scene from arrays: vertexCount vertices, faceCount faces whose corners are the vertex
 // indices corners[0 .. sum of faceSizes), faceSizes[f] of them for face f, counter-clockwise seen
 // from the outside. Faces that are not planar are split into triangles (their diagonals are never
-// drawn). Throws std::invalid_argument naming the face for an index out of range, a face with
-// fewer than three corners, or a vertex that is not finite.
+// drawn). The scene's up axis is y, as for OBJ files. Throws std::invalid_argument naming the face
+// for an index out of range, a face with fewer than three corners, or a vertex that is not finite.
 VISLIN_DRAWING_API TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corners,
                                     const uint32_t *faceSizes, size_t faceCount);
 

@@ -34,14 +34,23 @@ struct TScenePolygon {
   bool InternalEdge(size_t k) const { return k < 8 && (internalEdges >> k & 1) != 0; }
 };
 
+// The world axis that points up in a file format's convention, which the default view shows
+// upwards.
+enum class TUpAxis : uint8_t {
+  kNone,  // no convention: the contour format, whose scenes come from the demonstration programs
+  kY,     // y up: OBJ, glTF, COLLADA, FBX and most mesh formats, and meshes made from arrays
+  kZ,     // z up: STL, 3MF, PLY and OFF (CAD, 3D printing and scanning)
+};
+
 class TScene {
  public:
   std::vector<TXyz> vertices;  // the mesh vertices; every corner of a polygon is one of them
   // Winding that faces the viewer in this format: OBJ and STL are counter-clockwise seen from
   // outside; the contour format's demonstration scenes are too.
   bool counterClockwiseFront = true;
-  bool meshFormat = false;  // OBJ or STL: feature edges are the natural default
-  int32_t facesRead = 0;    // faces (or blocks) in the file, before splitting
+  bool meshFormat = false;          // OBJ, STL or Assimp's: feature edges are the natural default
+  TUpAxis upAxis = TUpAxis::kNone;  // the format's up axis, for the default view (View.h)
+  int32_t facesRead = 0;            // faces (or blocks) in the file, before splitting
   // Faces the reader left out as unusable (STL facets without area); they count in facesRead but
   // have no polygons.
   int32_t facesDropped = 0;
