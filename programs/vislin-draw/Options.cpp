@@ -476,9 +476,9 @@ Edges:
                             longer line running the same way) and isolated specks (shorter than
                             K edge lengths, both ends free); 0 to 100 (default 0, which keeps
                             every tick, gap, strand and speck; 2 suits scanned and sculpted
-                            meshes, not parts with long edges, where it takes real lines). Strokes are
-                            always joined where one ends inside another and across kinds where
-                            they go on smoothly
+                            meshes, not parts with long edges, where it takes real lines).
+                            Strokes are always joined where one ends inside another and across
+                            kinds where they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility
   changes where an edge passes through a face, and the line where the two faces meet is drawn
   (in both edge modes).
