@@ -14,9 +14,10 @@ TBreakCounter *CounterOf(int32_t handle) {
 // Asks the caller's callback; an exception it throws is kept for after the computation, since it
 // must not pass through the engine.
 void Report(TBreakCounter &c, double fraction) {
-  if (c.stopped || !c.progress || !*c.progress) return;
+  if (c.stopped) return;
   try {
-    if ((*c.progress)(fraction)) c.stopped = true;
+    if (c.progress && *c.progress && (*c.progress)(fraction)) c.stopped = true;
+    if (!c.stopped && c.stop && *c.stop && (*c.stop)()) c.stopped = true;
   } catch (...) {
     c.failure = std::current_exception();
     c.stopped = true;

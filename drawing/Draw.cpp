@@ -127,9 +127,11 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   if (KVSDSetOption(h, KV_OPTION_THREADS, threads) != 0)
     throw std::runtime_error("the engine refused " + std::to_string(threads) + " threads: " + KVLastError());
   TBreakCounter breaks;
-  if (options.progress) {
+  if (options.progress || options.stop) {
     breaks.progress = &options.progress;
-    breaks.expected = std::max(1.0, ExpectedChecks(scene, view, clockWise));
+    breaks.stop = &options.stop;
+    // The estimate only feeds the fractions, and costs a pass over the scene.
+    if (options.progress) breaks.expected = std::max(1.0, ExpectedChecks(scene, view, clockWise));
     state.breaks = &breaks;
     InstallBreakCounter(h);
   }

@@ -405,23 +405,25 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &view, c
   stop.userProgress = progress;
   // Asked on this thread, with the GIL released around the computation: Ctrl-C (through
   // PyErr_CheckSignals) and the user's callback may stop it.
-  o.progress = [&stop](double fraction) {
+  // Ctrl-C is looked for always (the cheap stop callback); the user's callback, which wants the
+  // fraction done and so the estimate, only when there is one.
+  o.stop = [&stop] {
     py::gil_scoped_acquire gil;
-    if (stop.errorPending || stop.stopRequested) return true;
-    if (PyErr_CheckSignals() != 0) {
-      stop.errorPending = true;
-      return true;
-    }
-    if (!stop.userProgress.is_none()) {
+    if (!stop.errorPending && !stop.stopRequested && PyErr_CheckSignals() != 0) stop.errorPending = true;
+    return stop.errorPending || stop.stopRequested;
+  };
+  if (!stop.userProgress.is_none())
+    o.progress = [&stop](double fraction) {
+      py::gil_scoped_acquire gil;
+      if (stop.errorPending || stop.stopRequested) return true;
       try {
         if (py::bool_(stop.userProgress(fraction))) stop.stopRequested = true;
       } catch (py::error_already_set &e) {
         e.restore();
         stop.errorPending = true;
       }
-    }
-    return stop.errorPending || stop.stopRequested;
-  };
+      return stop.errorPending || stop.stopRequested;
+    };
   auto d = std::make_unique<TPyDrawing>();
   {
     py::gil_scoped_release release;

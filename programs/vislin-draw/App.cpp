@@ -159,8 +159,10 @@ int RunApp(int argc, const char *const *argv) {
     if (!o.linesFile.empty()) drawOptions.lines = ReadUserLines(o.linesFile);
     drawOptions.keepResults = !o.masksFile.empty();
     TProgressBar bar(o.progress && isatty(STDERR_FILENO));
-    // The bar also answers Ctrl-C, so it is asked even when it is not shown.
-    drawOptions.progress = [&bar](double fraction) { return bar.Update(fraction); };
+    // Ctrl-C stops the computation whether the bar shows or not; the bar's fractions (and the
+    // estimate behind them) are asked for only when it shows.
+    if (bar.Shown()) drawOptions.progress = [&bar](double fraction) { return bar.Update(fraction); };
+    drawOptions.stop = [] { return Interrupted(); };
     const TSceneCounts counts{scene.facesRead, scene.facesDropped};
     KVSetNoticeHandler(IgnoreNotice);
     CatchInterrupt();

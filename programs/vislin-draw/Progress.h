@@ -20,8 +20,10 @@ void ClearInterrupt();
 // a second, and then ends with a line at 100 % or, after a stop, with the time it ran.
 class TProgressBar {
  public:
-  // show turns the bar on (only sensible on a terminal); Ctrl-C stops the computation either way.
+  // show turns the bar on (only sensible on a terminal).
   explicit TProgressBar(bool show) : show_(show) {}
+  // Whether the bar is on.
+  bool Shown() const { return show_; }
   // The layer's progress callback: returns whether to stop.
   bool Update(double fraction);
   // Ends a bar that was drawn with the line of a stopped computation.

@@ -272,6 +272,25 @@ TEST(Progress, ReportsFromStartToEndAndStopsWhenAsked) {
   EXPECT_THROW(vislin::Draw(torus, o), std::logic_error);
 }
 
+TEST(Progress, AStopCallbackAloneIsAskedAsOftenAndStops) {
+  const vislin::TScene torus = vislin::ReadScene(kExamples + "torus.obj");
+  vislin::TDrawOptions o;
+  int reports = 0, stops = 0;
+  o.progress = [&reports](double) { return ++reports < 0; };
+  o.stop = [&stops] { return ++stops < 0; };
+  const vislin::TDrawResult both = vislin::Draw(torus, o);
+  EXPECT_FALSE(both.interrupted);
+  EXPECT_EQ(stops, reports);  // asked at the same times
+  // Without a progress callback: the stop callback is still asked, and stops at its first true.
+  o.progress = nullptr;
+  int asked = 0;
+  o.stop = [&asked] { return ++asked == 2; };
+  const vislin::TDrawResult stopped = vislin::Draw(torus, o);
+  EXPECT_TRUE(stopped.interrupted);
+  EXPECT_TRUE(stopped.drawing.visible.empty());
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(MeshScene, RefusesBadArraysNamingTheFace) {
   const TXyz v[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}};
   struct TCase {

@@ -115,9 +115,12 @@ struct TDrawOptions {
   TUserLines lines;                    // drawn with the scene, in model units
   bool keepResults = false;            // keep every polygon's projected points and mask
   // Called on the calling thread now and then during the computation with an estimate of the
-  // fraction done (0..1); returning true stops the computation, and Draw returns with
-  // interrupted set. May be empty.
+  // fraction done (0 at the start, 1 at the end); returning true stops the computation, and Draw
+  // returns with interrupted set. May be empty. The estimate costs a pass over the scene.
   std::function<bool(double fraction)> progress;
+  // Asked as often as progress, without the estimate (a caller that only wants to be able to stop
+  // the computation, such as on Ctrl-C); returning true stops it the same way. May be empty.
+  std::function<bool()> stop;
 };
 
 // The engine's result for one of its lines: one of the user's lines or an intersection line.
