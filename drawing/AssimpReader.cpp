@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FaceSplit.h"
+#include "FileNames.h"
 #include "InputFile.h"
 #include "PlyCheck.h"
 #include "VertexMerger.h"
@@ -74,20 +75,6 @@ std::string Slurp(const std::string &path) {
   while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) data.append(block, got);
   if (std::ferror(in.get())) throw std::runtime_error("cannot read '" + path + "': " + std::strerror(errno));
   return data;
-}
-
-std::string Lower(std::string s) {
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The lower-case extension of a path ("" when it has none).
-std::string ExtensionOf(const std::string &path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return Lower(path.substr(dot + 1));
 }
 
 // Puts the meshes of an imported scene into a TScene.

@@ -6,6 +6,7 @@
 
 #include "ArrReader.h"
 #include "AssimpReader.h"
+#include "FileNames.h"
 #include "InputFile.h"
 #include "LineSource.h"
 #include "LinesReader.h"
@@ -15,20 +16,6 @@
 
 namespace vislin {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The lower-case extension of a path ("" when it has none).
-std::string ExtensionOf(const std::string &path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return Lower(path.substr(dot + 1));
-}
 
 // Model formats that Assimp reads and people are handed most, known also to a vislin built without
 // Assimp, so that it can say what reading them needs. Their up axis is that of the programs that
@@ -69,7 +56,7 @@ bool HaveAssimp() {
 }
 
 TSceneFormat SceneFormatOfName(const std::string &name) {
-  const std::string n = Lower(name);
+  const std::string n = LowerAscii(name);
   if (n == "arr") return TSceneFormat::kArr;
   if (n == "obj") return TSceneFormat::kObj;
   if (n == "stl") return TSceneFormat::kStl;
@@ -104,7 +91,7 @@ TScene ReadScene(const std::string &path, TSceneFormat format) {
 
 TScene ReadScene(const std::string &path, const std::string &formatName) {
   const std::string name = path == "-" ? "<stdin>" : path;
-  const std::string ext = Lower(formatName.empty() ? ExtensionOf(path) : formatName);
+  const std::string ext = LowerAscii(formatName.empty() ? ExtensionOf(path) : formatName);
   const TSceneFormat format = SceneFormatOfName(ext);
   if (!formatName.empty() && format == TSceneFormat::kAuto)
     throw std::invalid_argument(name + ": no scene format is called '" + formatName + "'");
