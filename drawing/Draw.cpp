@@ -71,9 +71,11 @@ int32_t Threads(int32_t threads) {
   return static_cast<int32_t>(std::min(256u, std::max(1u, cores)));
 }
 
-// The kinds of the engine's drawing pass: the polygons' outlines, then each line.
+// The kinds of the engine's drawing pass: the polygons' outlines, then each line. None when there
+// are no lines: then every stroke is an edge, and the masks need not be read to count them.
 std::vector<TKindRun> EngineKindRuns(int32_t h, int32_t polygons, const std::vector<TLineResult> &lines) {
   std::vector<TKindRun> runs;
+  if (lines.empty()) return runs;
   size_t events = 0;
   std::vector<double> mask;
   for (int32_t i = 0; i < polygons; ++i) {

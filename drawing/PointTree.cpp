@@ -87,15 +87,19 @@ void TPointTree::SearchDown(uint32_t root, const TXY &q, uint32_t &best, double 
       }
       continue;
     }
-    // The nearer child is looked at first: it is pushed last.
-    const double dl = BoxDistance2(nodes_[node.left], q), dr = BoxDistance2(nodes_[node.left + 1], q);
-    if (dl <= dr) {
-      stack[top++] = node.left + 1;
-      stack[top++] = node.left;
-    } else {
-      stack[top++] = node.left;
-      stack[top++] = node.left + 1;
-    }
+    PushChildren(node, q, stack, top);
+  }
+}
+
+void TPointTree::PushChildren(const TNode &node, const TXY &q, uint32_t *stack, size_t &top) const {
+  // The nearer child is looked at first: it is pushed last.
+  const double dl = BoxDistance2(nodes_[node.left], q), dr = BoxDistance2(nodes_[node.left + 1], q);
+  if (dl <= dr) {
+    stack[top++] = node.left + 1;
+    stack[top++] = node.left;
+  } else {
+    stack[top++] = node.left;
+    stack[top++] = node.left + 1;
   }
 }
 
@@ -145,14 +149,7 @@ void TPointTree::SearchDown(uint32_t root, const TXY &q, size_t k,
       }
       continue;
     }
-    const double dl = BoxDistance2(nodes_[node.left], q), dr = BoxDistance2(nodes_[node.left + 1], q);
-    if (dl <= dr) {
-      stack[top++] = node.left + 1;
-      stack[top++] = node.left;
-    } else {
-      stack[top++] = node.left;
-      stack[top++] = node.left + 1;
-    }
+    PushChildren(node, q, stack, top);
   }
 }
 

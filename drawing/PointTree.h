@@ -49,6 +49,9 @@ class TPointTree {
   // The points of node's subtree that belong among the k nearest found (nearest first).
   void SearchDown(uint32_t node, const TXY &q, size_t k,
                   std::vector<std::pair<double, uint32_t>> &found) const;
+  // Pushes the two children of an inner node on a search stack, the nearer to q last (so first
+  // searched).
+  void PushChildren(const TNode &node, const TXY &q, uint32_t *stack, size_t &top) const;
   // Whether the circle round q of squared radius d2 lies inside the node's box.
   bool CircleInside(uint32_t node, const TXY &q, double d2) const;
 

@@ -112,7 +112,7 @@ TDrawing EngineDrawing(int32_t handle, bool showHidden, size_t corners, const st
   state->strokes = nullptr;
   c.Flush();
   const size_t passes = showHidden ? 2 : 1;
-  if (c.events != passes * c.passEvents) {
+  if (!runs.empty() && c.events != passes * c.passEvents) {
     // The pass did not go as counted: no kind can be trusted.
     TDrawing plain;
     for (const TPolyline &l : out.visible) plain.visible.Add(l.points.data(), l.points.size());

@@ -25,8 +25,8 @@ size_t OutlineEvents(size_t count, const double *mask, size_t maskSize);
 // engine is not asked for them at all). A segment that matches one drawn before is left out, and
 // so is a hidden segment that a visible one draws. runs gives each segment its kind by its place
 // in the pass (polygons, then lines, as the engine draws them); when the pass does not make the
-// number of events the runs add up to, every segment is of kind kEdge. corners: of all polygons,
-// for the room reserved.
+// number of events the runs add up to, and when there are no runs, every segment is of kind kEdge. corners:
+// of all polygons, for the room reserved.
 TDrawing EngineDrawing(int32_t handle, bool showHidden, size_t corners, const std::vector<TKindRun> &runs);
 
 }  // namespace vislin

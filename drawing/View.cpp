@@ -89,13 +89,13 @@ TXY TView::Project(const TXyz &p) const {
 
 namespace {
 
-int ViewKinds(const TViewSpec &s) {
+int ViewKinds(const TViewRequest &s) {
   return (s.preset != TViewPreset::kAuto) + !s.rotations.empty() + s.directionGiven + s.eyeGiven;
 }
 
 // The parts of the view asked for go together: one kind of view at most, an up direction only where
 // it has a meaning, a target and a field of view only for an eye.
-void CheckViewAsked(const TViewSpec &s) {
+void CheckViewAsked(const TViewRequest &s) {
   if (ViewKinds(s) > 1)
     throw std::invalid_argument("--view, --rotate, --view-dir and --eye exclude each other");
   if (s.upGiven && (!s.rotations.empty() || s.preset == TViewPreset::kStart))
@@ -116,7 +116,7 @@ std::string PointText(const TXyz &p) {
 // The camera's frame: looking from the eye at the target, up (or, when up is only the scene's up
 // axis and the camera looks along it, the back of a top view or the front of a bottom view) shown
 // upwards.
-TXyzBase CameraFrame(const TViewSpec &s) {
+TXyzBase CameraFrame(const TViewRequest &s) {
   TXyzBase b = kIdentityBase;
   const TXyz sight = Sub(s.eye, s.target);
   if (!(Length(sight) > 0))
@@ -136,7 +136,7 @@ TXyzBase CameraFrame(const TViewSpec &s) {
 
 }  // namespace
 
-TXyzBase ViewFrame(const TViewSpec &options) {
+TXyzBase ViewFrame(const TViewRequest &options) {
   CheckViewAsked(options);
   if (options.eyeGiven) return CameraFrame(options);
   if (options.preset != TViewPreset::kAuto && options.preset != TViewPreset::kStart)
@@ -167,12 +167,12 @@ TXyzBase ViewFrame(const TViewSpec &options) {
   return b;
 }
 
-TView MakeView(const TViewSpec &options, const TScene &scene) {
+TView MakeView(const TViewRequest &options, const TScene &scene) {
   CheckViewAsked(options);
   // The view asked for, with what the scene decides filled in: the view its format suggests when
   // none is asked for, and its up axis for a preset or a camera without an up direction of their
   // own.
-  TViewSpec asked = options;
+  TViewRequest asked = options;
   if (ViewKinds(asked) == 0)
     asked.preset = scene.upAxis == TUpAxis::kNone ? TViewPreset::kStart : TViewPreset::kIso;
   if (!asked.upGiven && (asked.preset != TViewPreset::kAuto || asked.eyeGiven))

@@ -70,7 +70,7 @@ TViewPreset ViewPresetOfName(const std::string &name) {
 TXyzBase PresetFrame(TViewPreset preset, const TXyz &up) {
   if (preset == TViewPreset::kAuto) throw std::invalid_argument("no preset view given");
   if (preset == TViewPreset::kStart) {
-    TViewSpec start;
+    TViewRequest start;
     start.preset = TViewPreset::kStart;
     return ViewFrame(start);
   }

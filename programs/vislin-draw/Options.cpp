@@ -306,7 +306,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (positional.empty()) throw TUsageError("no input file (see --help)");
   if (positional.size() > 1) throw TUsageError("more than one input file: '" + positional[1] + "'");
   o.input = positional[0];
-  TViewSpec &view = o.draw.view;
+  TViewRequest &view = o.draw.view;
   // One kind of view at most; the options that go with one only with it.
   std::vector<std::string> kinds;
   if (view.preset != TViewPreset::kAuto) kinds.push_back("--view");

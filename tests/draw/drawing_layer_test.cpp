@@ -192,11 +192,11 @@ TEST(Points3d, AreLeftOutUnlessAskedFor) {
 TEST(Points3d, ThePerspectiveFractionFollowsTheDepth) {
   // Under perspective the middle of the projected segment is not the middle of the 3D segment: the
   // point found must project onto the projected middle.
-  vislin::TViewSpec spec;
-  spec.directionGiven = true;
-  spec.direction = {0, 0, -1};
-  spec.perspective = 3;
-  const vislin::TView view = vislin::MakeView(spec, Cube());
+  vislin::TViewRequest request;
+  request.directionGiven = true;
+  request.direction = {0, 0, -1};
+  request.perspective = 3;
+  const vislin::TView view = vislin::MakeView(request, Cube());
   const TXyz a = view.ToEngine({0, 0, 0}), b = view.ToEngine({1, 1, 1});
   const TXY pa = view.Project(a), pb = view.Project(b);
   for (const double t : {0.0, 0.25, 0.5, 0.9, 1.0}) {

@@ -117,7 +117,7 @@ TEST(Views, PresetNamesAndTheStartView) {
               std::string::npos);
   }
   // The start view is the demonstration programs' three turns, whatever is up.
-  vislin::TViewSpec turns;
+  vislin::TViewRequest turns;
   turns.rotations = {{'z', 45}, {'x', 45}, {'y', 45}};
   const TXyzBase a = vislin::ViewFrame(turns), b = vislin::PresetFrame(TViewPreset::kStart, {0, 1, 0});
   for (const auto &[p, q] : {std::pair{a.XAxis, b.XAxis}, {a.YAxis, b.YAxis}, {a.ZAxis, b.ZAxis}}) {
@@ -153,12 +153,12 @@ TEST(Views, TheDefaultViewFollowsTheInputFormat) {
     SCOPED_TRACE(c.file);
     if (c.needsAssimp && !vislin::HaveAssimp()) continue;
     const vislin::TScene scene = vislin::ReadScene(c.file);
-    EXPECT_TRUE(SameFrame(vislin::MakeView(vislin::TViewSpec(), scene).frame, *c.frame));
+    EXPECT_TRUE(SameFrame(vislin::MakeView(vislin::TViewRequest(), scene).frame, *c.frame));
   }
   // Meshes made from arrays are seen as OBJ files are; a preset without an up direction takes the
   // format's.
-  EXPECT_TRUE(SameFrame(vislin::MakeView(vislin::TViewSpec(), Box()).frame, isoY));
-  vislin::TViewSpec top;
+  EXPECT_TRUE(SameFrame(vislin::MakeView(vislin::TViewRequest(), Box()).frame, isoY));
+  vislin::TViewRequest top;
   top.preset = TViewPreset::kTop;
   EXPECT_TRUE(SameFrame(vislin::MakeView(top, vislin::ReadScene(kFixtures + "cube.stl")).frame,
                         vislin::PresetFrame(TViewPreset::kTop, {0, 0, 1})));
@@ -267,60 +267,60 @@ TEST(Views, TheFieldOfViewCutsOffWhatLiesOutsideIt) {
 TEST(Views, ViewsThatCannotBeMadeAreRefusedWithTheReason) {
   struct TCase {
     const char *name;
-    vislin::TViewSpec asked;
+    vislin::TViewRequest asked;
     std::string message;
   };
   std::vector<TCase> cases;
   const auto add = [&cases](const char *name, const std::string &message, auto change) {
-    vislin::TViewSpec s;
+    vislin::TViewRequest s;
     change(s);
     cases.push_back({name, s, message});
   };
-  add("eye inside the box", "--eye 0.5,1,1 lies inside the scene's bounds", [](vislin::TViewSpec &s) {
+  add("eye inside the box", "--eye 0.5,1,1 lies inside the scene's bounds", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {0.5, 1, 1};
   });
-  add("eye on a face of the box", "lies inside the scene's bounds", [](vislin::TViewSpec &s) {
+  add("eye on a face of the box", "lies inside the scene's bounds", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {1, 1, 4};
   });
-  add("eye at the target", "--eye 3,3,3 is at the target", [](vislin::TViewSpec &s) {
+  add("eye at the target", "--eye 3,3,3 is at the target", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {3, 3, 3};
     s.targetGiven = true;
     s.target = {3, 3, 3};
   });
-  add("looking away", "part of the scene lies beside or behind the eye", [](vislin::TViewSpec &s) {
+  add("looking away", "part of the scene lies beside or behind the eye", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {0.5, 1, 5};
     s.targetGiven = true;
     s.target = {0.5, 1, 9};
   });
-  add("up along the line of sight", "--up must not be parallel", [](vislin::TViewSpec &s) {
+  add("up along the line of sight", "--up must not be parallel", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {0.5, 1, 9};
     s.upGiven = true;
     s.up = {0, 0, -2};
   });
-  add("eye too far", "too far from the target", [](vislin::TViewSpec &s) {
+  add("eye too far", "too far from the target", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {1e300, 0, 0};
   });
-  add("field of view", "--fov: expected degrees between 0 and 180", [](vislin::TViewSpec &s) {
+  add("field of view", "--fov: expected degrees between 0 and 180", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {9, 9, 9};
     s.fovDeg = 180;
   });
-  add("target alone", "--target needs --eye", [](vislin::TViewSpec &s) { s.targetGiven = true; });
-  add("two kinds", "exclude each other", [](vislin::TViewSpec &s) {
+  add("target alone", "--target needs --eye", [](vislin::TViewRequest &s) { s.targetGiven = true; });
+  add("two kinds", "exclude each other", [](vislin::TViewRequest &s) {
     s.preset = TViewPreset::kFront;
     s.directionGiven = true;
   });
-  add("up with the start view", "--up has no meaning with --view start", [](vislin::TViewSpec &s) {
+  add("up with the start view", "--up has no meaning with --view start", [](vislin::TViewRequest &s) {
     s.preset = TViewPreset::kStart;
     s.upGiven = true;
   });
-  add("eye and perspective", "--perspective and --eye exclude each other", [](vislin::TViewSpec &s) {
+  add("eye and perspective", "--perspective and --eye exclude each other", [](vislin::TViewRequest &s) {
     s.eyeGiven = true;
     s.eye = {9, 9, 9};
     s.perspective = 20;
@@ -334,7 +334,7 @@ TEST(Views, ViewsThatCannotBeMadeAreRefusedWithTheReason) {
     }
   }
   // Looking straight down at the box, the scene's up axis (y) stands for the back of a top view.
-  vislin::TViewSpec down;
+  vislin::TViewRequest down;
   down.eyeGiven = true;
   down.eye = {0.5, 9, 2};
   EXPECT_TRUE(

@@ -99,7 +99,7 @@ enum class TEdges {
 enum class TWinding { kAuto, kClockwise, kCounterClockwise };
 
 struct TDrawOptions {
-  TViewSpec view;  // how the scene is looked at (View.h)
+  TViewRequest view;  // how the scene is looked at (View.h)
   TEdges edges = TEdges::kAuto;
   double creaseDeg = 30;  // faces meeting at a larger angle than this make a crease
   // Feature edges: silhouette ticks (short stubs where a mesh silhouette zig-zags) shorter than this
@@ -152,7 +152,7 @@ struct TDrawResult {
 
 // Makes the drawing of the scene. The scene is taken by value: pass it with std::move when it is
 // not needed afterwards, so that its memory is given back as soon as the engine holds its copy.
-// Throws std::invalid_argument when the view spec gives no usable view, std::runtime_error when
+// Throws std::invalid_argument when the view asked for gives no usable view, std::runtime_error when
 // the view cannot be made (an eye inside the scene) or the engine refuses an option, TOutOfMemory
 // when memory runs out. An exception thrown by the progress callback stops the computation and
 // comes out of Draw.

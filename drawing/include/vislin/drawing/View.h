@@ -40,7 +40,7 @@ VISLIN_DRAWING_API TViewPreset ViewPresetOfName(const std::string &name);
 
 // The view asked for. At most one of a preset, turns, a direction and an eye may be given; with
 // none, the scene's format chooses (TViewPreset::kAuto).
-struct TViewSpec {
+struct TViewRequest {
   TViewPreset preset = TViewPreset::kAuto;
   std::vector<std::pair<char, double>> rotations;  // world axis ('x', 'y', 'z') and degrees, in order
   bool directionGiven = false;
@@ -95,13 +95,13 @@ struct VISLIN_DRAWING_API TView {
 // (more than one kind of view, turns or vectors that give no frame, an eye too far away, a
 // camera's eye inside the scene's bounding box, at the target or with part of the scene behind it)
 // and std::runtime_error when a --perspective eye would lie inside or behind part of the scene.
-VISLIN_DRAWING_API TView MakeView(const TViewSpec &spec, const TScene &scene);
+VISLIN_DRAWING_API TView MakeView(const TViewRequest &request, const TScene &scene);
 
 // The frame of the view asked for alone: a preset (with the up direction given, else z), turns
 // about world axes, a direction, or an eye looking at the target as given; kAuto is the start view
 // (MakeView lets the scene's format choose, and puts the scene's centre where no target is given).
 // Throws std::invalid_argument as MakeView does.
-VISLIN_DRAWING_API TXyzBase ViewFrame(const TViewSpec &spec);
+VISLIN_DRAWING_API TXyzBase ViewFrame(const TViewRequest &request);
 
 // The frame of a preset with the world direction up as its up axis U (see TViewPreset; kStart
 // ignores up). Throws std::invalid_argument for kAuto or an up vector that gives no frame.
