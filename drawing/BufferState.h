@@ -17,6 +17,22 @@ struct TBufferState {
 // Stores state in the buffer's UserData1.
 void AttachState(int32_t handle, TBufferState *state);
 
+// Forgets this thread's memo of the buffer's state; call it when the drawing ends, before the
+// state goes.
+void DetachState(int32_t handle);
+
+// Attaches a state for the life of the guard.
+class TAttachedState {
+ public:
+  TAttachedState(int32_t handle, TBufferState *state) : handle_(handle) { AttachState(handle, state); }
+  ~TAttachedState() { DetachState(handle_); }
+  TAttachedState(const TAttachedState &) = delete;
+  TAttachedState &operator=(const TAttachedState &) = delete;
+
+ private:
+  int32_t handle_;
+};
+
 // The state stored in the buffer's UserData1; nullptr when the handle is unknown or holds none.
 TBufferState *StateOfBuffer(int32_t handle);
 

@@ -118,7 +118,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   const int32_t h = buffer.handle();
   // The callbacks find what they work with through the buffer: no state is shared between runs.
   TBufferState state;
-  AttachState(h, &state);
+  const TAttachedState attached(h, &state);
   InstallView(h, view);
   TKVSDData d;
   _KVSDGetData(h, &d);

@@ -255,6 +255,7 @@ class TkvHiddenbuffer {
     std::vector<std::pair<double, double>> Hidden;  // intervals of the line at hand that faces hide
     std::vector<TRing> RingsF, RingsG;              // the outlines of two faces that may meet
     std::vector<TSegment3> Segments;                // where they meet
+    std::vector<THbufferLine> Found;                // intersection lines, in the order of their faces
     TExtent2 Extent;                                // of the points this thread projected
     // Break checks: on one thread straight to the buffer's CheckBreak; on several counted in Due
     // for the crew, which then stops the thread through Control.
@@ -280,9 +281,13 @@ class TkvHiddenbuffer {
   // Masks every polygon against every overlapping front face other than its own; false when a
   // break request stopped it.
   bool MaskPolygons(const TFaceLayout &faces);
-  // Lines where the front faces pass through each other, found among the pairs the tree yields;
-  // false when a break request stopped it (a check after each front face).
-  bool FindIntersectionLines(const TFaceLayout &faces);
+  // The segments where front face f passes through the front faces after it among ct.Candidates
+  // (the faces whose boxes overlap f's), added to ct.Found.
+  void IntersectFace(int32_t f, const TFaceLayout &faces, TComputeThread &ct);
+  // Moves the segments the threads found into the intersection lines, in the order of their first
+  // face (then as found), and releases the threads' lists.
+  void GatherIntersectionLines();
+  void ReleaseFoundLines();
   // Adds to ct.Hidden the intervals of line l (in working units in ct.LineWork) that the face of
   // polygons face .. faceEnd - 1 hides.
   void HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct);

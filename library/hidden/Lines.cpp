@@ -46,7 +46,7 @@ void IntervalsToMask(std::vector<std::pair<double, double>> &hidden, int32_t n, 
 
 }  // namespace
 
-bool TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
+void TkvHiddenbuffer::IntersectFace(int32_t f, const TFaceLayout &faces, TComputeThread &ct) {
   const double tol = DepthTolerance();
   auto ringsOf = [&](int32_t face, std::vector<TRing> &rings) {
     rings.clear();
@@ -57,36 +57,48 @@ bool TkvHiddenbuffer::FindIntersectionLines(const TFaceLayout &faces) {
     const TWorkPolygon &c = work_[static_cast<size_t>(face)];
     return TFaceRings{rings.data(), static_cast<int32_t>(rings.size()), c.PlanePoint, c.PlaneNormal};
   };
-  // The lines of each front face with the faces after it, gathered per face and joined in the
-  // order of the faces, so that the lines are numbered alike whatever the threads.
-  const int32_t count = static_cast<int32_t>(faces.FrontFaces.size());
-  std::vector<std::vector<THbufferLine>> found(static_cast<size_t>(count));
-  const bool done = ForEachUnit(count, kFacesPerUnit, [&](int32_t k, TComputeThread &ct) {
-    const int32_t f = faces.FrontFaces[static_cast<size_t>(k)];
-    faces.Tree.Query(faces.Boxes[static_cast<size_t>(f)], ct.Candidates);
-    const TFaceRings ff = ringsOf(f, ct.RingsF);
-    for (int32_t g : ct.Candidates) {
-      if (g <= f) continue;
-      ct.Segments.clear();
-      FaceIntersection(ff, ringsOf(g, ct.RingsG), tol, ct.Segments);
-      for (const TSegment3 &s : ct.Segments) {
-        THbufferLine line;
-        line.Points = {s.A, s.B};
-        line.Points2D = {ProjectPoint(s.A), ProjectPoint(s.B)};
-        line.Faces[0] = f;
-        line.Faces[1] = g;
-        found[static_cast<size_t>(k)].push_back(std::move(line));
-      }
+  const TFaceRings ff = ringsOf(f, ct.RingsF);
+  for (int32_t g : ct.Candidates) {
+    if (g <= f) continue;
+    ct.Segments.clear();
+    FaceIntersection(ff, ringsOf(g, ct.RingsG), tol, ct.Segments);
+    for (const TSegment3 &s : ct.Segments) {
+      THbufferLine line;
+      line.Points = {s.A, s.B};
+      line.Points2D = {ProjectPoint(s.A), ProjectPoint(s.B)};
+      line.Faces[0] = f;
+      line.Faces[1] = g;
+      ct.Found.push_back(std::move(line));
     }
-    return !ct.Stop();
-  });
-  if (!done) return false;
+  }
+}
+
+void TkvHiddenbuffer::GatherIntersectionLines() {
+  // Each thread found the lines of the faces it took in increasing order of face, and all the
+  // lines of one face together: merged by face, the lines are numbered alike whatever the threads.
   size_t total = 0;
-  for (const auto &lines : found) total += lines.size();
+  for (const TComputeThread &ct : threads_) total += ct.Found.size();
   intersections_.reserve(total);
-  for (auto &lines : found)
-    for (THbufferLine &line : lines) intersections_.push_back(std::move(line));
-  return true;
+  std::vector<size_t> next(threads_.size(), 0);
+  for (;;) {
+    size_t from = threads_.size();
+    for (size_t t = 0; t < threads_.size(); ++t) {
+      if (next[t] == threads_[t].Found.size()) continue;
+      if (from == threads_.size() ||
+          threads_[t].Found[next[t]].Faces[0] < threads_[from].Found[next[from]].Faces[0])
+        from = t;
+    }
+    if (from == threads_.size()) break;
+    std::vector<THbufferLine> &found = threads_[from].Found;
+    const int32_t face = found[next[from]].Faces[0];
+    while (next[from] < found.size() && found[next[from]].Faces[0] == face)
+      intersections_.push_back(std::move(found[next[from]++]));
+  }
+  ReleaseFoundLines();
+}
+
+void TkvHiddenbuffer::ReleaseFoundLines() {
+  for (TComputeThread &ct : threads_) std::vector<THbufferLine>().swap(ct.Found);
 }
 
 bool TkvHiddenbuffer::MaskLines(const TFaceLayout &faces) {

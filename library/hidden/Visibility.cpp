@@ -49,10 +49,16 @@ void TkvHiddenbuffer::Recompute() {
   // 3. Each polygon's face, and the front faces indexed by their boxes.
   TFaceLayout faces;
   LayOutFaces(faces);
-  // 4. On request, the lines where front faces pass through each other.
-  if (FindIntersections && !FindIntersectionLines(faces)) return;
-  // 5. Mask every polygon against every overlapping front face other than its own.
+  // 4. Mask every polygon against every overlapping front face other than its own; on request,
+  // each front face also finds where it passes through the faces after it, among the same
+  // overlapping faces.
+  struct TReleaseFound {
+    TkvHiddenbuffer &Buffer;
+    ~TReleaseFound() { Buffer.ReleaseFoundLines(); }
+  } releaseFound{*this};
   if (!MaskPolygons(faces)) return;
+  // 5. The lines where front faces pass through each other, in the order of their faces.
+  if (FindIntersections) GatherIntersectionLines();
   // 6. Mask every line against every overlapping front face.
   MaskLines(faces);
 }
@@ -155,6 +161,10 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
   const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
   std::vector<TCrossList> &lists = ct.Lists;
   faces.Tree.Query(faces.Boxes[static_cast<size_t>(face)], ct.Candidates);
+  if (FindIntersections && i == face) {
+    IntersectFace(face, faces, ct);
+    if (ct.Stop()) return false;
+  }
   for (int32_t other : ct.Candidates) {
     if (other == face) continue;
     const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
