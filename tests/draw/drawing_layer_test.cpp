@@ -247,6 +247,29 @@ TEST(Concurrency, TwoDrawingsAtOnceAreTheDrawingsMadeOneAfterTheOther) {
   EXPECT_GE(reports.load(), 16);  // at least a start and an end per drawing
 }
 
+TEST(Concurrency, ADrawingMadeInsideAnotherDrawingsCallbackLeavesBothAsTheyAreAlone) {
+  // The callbacks of each buffer reach their own drawing's state, also when a progress report of
+  // one drawing makes another on the same thread.
+  const vislin::TScene torus = vislin::ReadScene(kExamples + "torus.obj");
+  const vislin::TScene blocks = vislin::ReadScene(kExamples + "blocks.obj");
+  vislin::TDrawOptions inner;
+  inner.edges = vislin::TEdges::kAll;
+  inner.hidden = true;
+  const vislin::TDrawResult innerAlone = vislin::Draw(blocks, inner);
+  vislin::TDrawOptions outer = inner;
+  inner.progress = [](double) { return false; };
+  const vislin::TDrawResult outerAlone = vislin::Draw(torus, outer);
+  std::vector<vislin::TDrawResult> made;
+  outer.progress = [&](double f) {
+    if (f > 0 && made.size() < 2) made.push_back(vislin::Draw(blocks, inner));
+    return false;
+  };
+  const vislin::TDrawResult outerWith = vislin::Draw(torus, outer);
+  ASSERT_EQ(made.size(), 2u);
+  for (const vislin::TDrawResult &r : made) EXPECT_EQ(Flat(r.drawing), Flat(innerAlone.drawing));
+  EXPECT_EQ(Flat(outerWith.drawing), Flat(outerAlone.drawing));
+}
+
 TEST(Progress, ReportsFromStartToEndAndStopsWhenAsked) {
   const vislin::TScene torus = vislin::ReadScene(kExamples + "torus.obj");
   vislin::TDrawOptions o;
