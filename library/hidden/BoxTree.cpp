@@ -96,11 +96,11 @@ void SortByCode(std::vector<uint64_t> &items, std::vector<uint64_t> &spare) {
 }  // namespace
 
 void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids) {
-  boxes_ = &boxes;
   nodes_.clear();
   entryIds_.clear();
   entryBoxes_.clear();
   always_.clear();
+  alwaysBoxes_.clear();
   // The faces with finite boxes, and the extent of their centres (in halved coordinates, which
   // cannot overflow).
   std::vector<int32_t> finite;
@@ -119,6 +119,7 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
     finite.push_back(id);
   }
   std::sort(always_.begin(), always_.end());
+  for (int32_t id : always_) alwaysBoxes_.push_back(boxes[static_cast<size_t>(id)]);
   if (finite.empty()) return;
 
   // The entries in Z order of their centres.
@@ -141,6 +142,10 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
   }
 
   // Each level: runs of kFanOut items of the level below make a node; the root comes last.
+  size_t nodeCount = 0;
+  for (size_t level = entryIds_.size(); level > 1 || nodeCount == 0; level = (level + kFanOut - 1) / kFanOut)
+    nodeCount += (level + kFanOut - 1) / kFanOut;
+  nodes_.reserve(nodeCount);
   size_t levelFirst = 0, levelCount = entryIds_.size();
   bool leaves = true;
   for (;;) {
@@ -182,8 +187,8 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
 
 void TBoxTree::Query(const TXYBox &box, std::vector<int32_t> &out) const {
   out.clear();
-  for (int32_t id : always_)
-    if (!BoxesDisjoint(box, (*boxes_)[static_cast<size_t>(id)])) out.push_back(id);
+  for (size_t k = 0; k < always_.size(); ++k)
+    if (!BoxesDisjoint(box, alwaysBoxes_[k])) out.push_back(always_[k]);
   if (!nodes_.empty()) {
     // The query box rounded outwards: a child it misses in single precision it misses exactly.
     const float minX = Down(box.Min.x), minY = Down(box.Min.y), maxX = Up(box.Max.x), maxY = Up(box.Max.y);

@@ -20,7 +20,7 @@ namespace kv {
 class TBoxTree {
  public:
   // Indexes the faces ids (each with boxes[id]); faces whose boxes are not finite are reported by
-  // every query.
+  // every query whose box meets theirs. The tree keeps copies of the boxes: boxes may go after.
   void Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids);
   // The indexed faces whose boxes are not disjoint from box, in increasing order of id.
   void Query(const TXYBox &box, std::vector<int32_t> &out) const;
@@ -42,7 +42,7 @@ class TBoxTree {
   std::vector<int32_t> entryIds_;
   std::vector<TXYBox> entryBoxes_;
   std::vector<int32_t> always_;  // faces without a finite box
-  const std::vector<TXYBox> *boxes_ = nullptr;
+  std::vector<TXYBox> alwaysBoxes_;
 };
 
 }  // namespace kv

@@ -235,7 +235,6 @@ class TkvHiddenbuffer {
   struct TFaceLayout {
     std::vector<int32_t> FaceOf;   // index of the polygon's face (its contour)
     std::vector<int32_t> FaceEnd;  // one past the last polygon of the polygon's face
-    std::vector<TXYBox> Boxes;     // per face (at its contour's index): the box for pruning
     std::vector<int32_t> FrontFaces;
     TBoxTree Tree;
   };
@@ -298,9 +297,11 @@ class TkvHiddenbuffer {
   struct TWorkPolygon {
     int32_t First;  // index of its first point in workPoints_
     int32_t Count;
-    double Area2;     // twice the signed area
-    TXYBox Box;       // padded as BoxExtend pads
-    TXYBox ReachBox;  // the box within which an edge of the polygon can meet another edge
+    double Area2;  // twice the signed area
+    TXYBox Box;    // padded as BoxExtend pads
+    // The box within which an edge of the polygon can meet another edge; from the layout of the
+    // faces on, a contour's holds its whole face's box for pruning.
+    TXYBox ReachBox;
     // What the depth tests need of the polygon, copied here so that a computation walks one
     // contiguous array instead of the scattered polygon records.
     const TXyz *Points3D;  // the stored 3D points

@@ -67,7 +67,7 @@ void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
   const int32_t n = Count();
   std::vector<int32_t> &faceOf = faces.FaceOf;
   std::vector<int32_t> &faceEnd = faces.FaceEnd;
-  std::vector<TXYBox> &boxes = faces.Boxes;
+  std::vector<TXYBox> boxes;
   faceOf.assign(static_cast<size_t>(n), 0);
   faceEnd.assign(static_cast<size_t>(n), 0);
   boxes.assign(static_cast<size_t>(n), TXYBox{});
@@ -103,6 +103,10 @@ void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
   for (int32_t i = 0; i < n; ++i)
     if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) faces.FrontFaces.push_back(i);
   faces.Tree.Build(boxes, faces.FrontFaces);
+  // The contours keep their faces' boxes for the queries; the array goes.
+  for (int32_t i = 0; i < n; ++i)
+    if (faceOf[static_cast<size_t>(i)] == i)
+      work_[static_cast<size_t>(i)].ReachBox = boxes[static_cast<size_t>(i)];
 }
 
 bool TkvHiddenbuffer::TComputeThread::Stop() {
@@ -160,7 +164,7 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
   }
   const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
   std::vector<TCrossList> &lists = ct.Lists;
-  faces.Tree.Query(faces.Boxes[static_cast<size_t>(face)], ct.Candidates);
+  faces.Tree.Query(work_[static_cast<size_t>(face)].ReachBox, ct.Candidates);
   if (FindIntersections && i == face) {
     IntersectFace(face, faces, ct);
     if (ct.Stop()) return false;

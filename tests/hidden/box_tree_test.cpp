@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -61,7 +62,12 @@ TEST_P(BoxTreeTest, ReportsExactlyTheOverlappingIndexedFaces) {
     if (unit(rng) < c.indexed) ids.push_back(i);
   }
   TBoxTree tree;
-  tree.Build(boxes, ids);
+  {
+    // The tree keeps what it needs of the boxes: the array it was built from may change or go.
+    std::vector<TXYBox> copy = boxes;
+    tree.Build(copy, ids);
+    std::fill(copy.begin(), copy.end(), TXYBox{{0, 0}, {0, 0}});
+  }
   std::vector<int32_t> got;
   for (int q = 0; q < 300; ++q) {
     const double extent = c.spot > 0 && q % 3 == 1 ? c.spot : 1200;
