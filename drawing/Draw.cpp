@@ -258,12 +258,16 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // masks gets them added.
   const bool showHidden = options.hidden;
   double meanEdge = 0;  // of the mesh on the drawing, for cleaning feature edges
+  // Where faces in front, or the edge of the field of view, cut feature edges off: no stroke ends
+  // freely there.
+  std::vector<TXY> cutEnds;
   if (engineDraws) {
     result.drawing =
         EngineDrawing(h, showHidden, corners, EngineKindRuns(h, result.polygonsAccepted, result.lines));
   } else {
-    TDrawing pieces = features ? FeatureDrawing(scene, result.polygons, options.creaseDeg, showHidden, view3d)
-                               : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
+    TDrawing pieces =
+        features ? FeatureDrawing(scene, result.polygons, options.creaseDeg, showHidden, view3d, &cutEnds)
+                 : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
     AppendLines(result.lines, linePoints3d, showHidden, view3d, pieces);
     result.drawing = WithoutDuplicateSegments(pieces, kStrokeTolerance);
     if (features) meanEdge = MeanEdgeLength(result.polygons);
@@ -276,6 +280,15 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   if (view.window > 0) {
     result.drawing.visible = CutToWindow(result.drawing.visible, view.window, view);
     result.drawing.hidden = CutToWindow(result.drawing.hidden, view.window, view);
+    if (features) {
+      for (const TPolylines *layer : {&result.drawing.visible, &result.drawing.hidden}) {
+        for (const TPolyline &l : *layer) {
+          for (const TXY &p : {l.points.front(), l.points.back()})
+            if (std::max(std::fabs(p.x), std::fabs(p.y)) >= view.window - kStrokeTolerance)
+              cutEnds.push_back(p);
+        }
+      }
+    }
   }
   // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
   result.drawing.visible = JoinPolylines(result.drawing.visible, kStrokeTolerance);
@@ -286,9 +299,9 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
     const double tickLength = options.tickLength * meanEdge;
     // Hidden lines end where they come out from behind a face: on visible lines.
     result.drawing.hidden = CleanFeatureStrokes(result.drawing.hidden, tickLength, kStrokeTolerance, view3d,
-                                                &result.drawing.visible);
+                                                &result.drawing.visible, &cutEnds);
     result.drawing.visible =
-        CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance, view3d);
+        CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance, view3d, nullptr, &cutEnds);
   }
   return result;
 }

@@ -208,6 +208,7 @@ class TEnds {
     }
     nodeStart_.push_back(static_cast<uint32_t>(keyed.size()));
     degree_.resize(nodeStart_.size() - 1);
+    held_.assign(degree_.size(), false);
     for (size_t n = 0; n + 1 < nodeStart_.size(); ++n) degree_[n] = nodeStart_[n + 1] - nodeStart_[n];
   }
 
@@ -229,10 +230,16 @@ class TEnds {
   }
   uint32_t Node(uint32_t e) const { return nodeOf_[e]; }
   size_t Nodes() const { return degree_.size(); }
-  // Ends of pieces still there at the node.
+  // Ends of pieces still there at the node, and two for each line of the layer passing it.
   uint32_t Degree(uint32_t node) const { return degree_[node]; }
-  // A line of another layer passes the node: its ends there are not free.
-  void AddOtherLine(uint32_t node) { ++degree_[node]; }
+  // Whether an end at the node is free: no other line of the drawing there, nothing cutting it off.
+  bool Free(uint32_t node) const { return degree_[node] == 1 && !held_[node]; }
+  // A line of the layer passes the node (a corner inside a stroke): it goes on both ways.
+  void AddPassingLine(uint32_t node) { degree_[node] += 2; }
+  // The line goes on there in the other layer, or is cut off: its ends there are not free, though
+  // no more pieces of the layer meet.
+  void Hold(uint32_t node) { held_[node] = true; }
+  bool Held(uint32_t node) const { return held_[node]; }
   void RemovePiece(uint32_t piece) {
     --degree_[nodeOf_[2 * piece]];
     --degree_[nodeOf_[2 * piece + 1]];
@@ -249,6 +256,7 @@ class TEnds {
   std::vector<uint32_t> nodeStart_;  // the ends of node n are nodeEnds_[nodeStart_[n] .. nodeStart_[n + 1])
   std::vector<uint32_t> nodeEnds_;
   std::vector<uint32_t> degree_;
+  std::vector<bool> held_;
 };
 
 // 2. The ticks, shortest first; removed[piece] is set for each.
@@ -264,7 +272,7 @@ void RemoveTicks(const TPolylines &pieces, const std::vector<double> &lengths, d
     const uint32_t n0 = ends.Node(2 * i), n1 = ends.Node(2 * i + 1);
     if (n0 == n1) continue;  // a closed piece: a small loop of its own
     const uint32_t others0 = ends.Degree(n0) - 1, others1 = ends.Degree(n1) - 1;
-    const bool free0 = others0 == 0, free1 = others1 == 0;
+    const bool free0 = ends.Free(n0), free1 = ends.Free(n1);
     if ((free0 && (free1 || others1 >= 2)) || (free1 && others0 >= 2)) {
       removed[i] = true;
       ends.RemovePiece(i);
@@ -282,7 +290,7 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
   std::vector<uint32_t> free;
   std::vector<TXY> points;
   for (uint32_t e = 0; e < 2 * pieces.size(); ++e) {
-    if (removed[e / 2] || ends.Degree(ends.Node(e)) != 1) continue;
+    if (removed[e / 2] || !ends.Free(ends.Node(e))) continue;
     free.push_back(e);
     points.push_back(ends.Point(e));
   }
@@ -408,11 +416,12 @@ class TNearGrid {
 
 // Ends of the pieces that lie on another line of the drawing count as not free: on a line of the
 // layer passing there (the corner of a box, where one edge ends at a point inside the stroke two
-// others were joined into), or on a line of the other layer (a hidden line where it comes out from
-// behind a face and goes on visible). The rules below judge free ends this way; the ticks, a
-// feature of mesh silhouettes alone, are judged among the layer's piece ends as before.
+// others were joined into; it counts as two pieces meeting there), on a line of the other layer (a
+// hidden line where it comes out from behind a face and goes on visible), or at one of cutEnds
+// (cutTree holds them), where a face in front or the edge of the field of view cuts a line off.
 void AddPassingLines(const TPolylines &pieces, const std::vector<bool> &removed, const TNearGrid &own,
-                     const TNearGrid *other, double tolerance, TEnds &ends) {
+                     const TNearGrid *other, const std::vector<TXY> &cutEnds, const TPointTree *cutTree,
+                     double tolerance, TEnds &ends) {
   std::vector<bool> done(ends.Nodes(), false);
   for (uint32_t e = 0; e < 2 * pieces.size(); ++e) {
     const uint32_t node = ends.Node(e);
@@ -426,9 +435,13 @@ void AddPassingLines(const TPolylines &pieces, const std::vector<bool> &removed,
       return true;
     };
     const TXY q = ends.Point(e);
-    if (own.Near(q, nullptr, tolerance, passing) ||
-        (other && other->Near(q, nullptr, tolerance, [](uint32_t) { return true; })))
-      ends.AddOtherLine(node);
+    const auto cut = [&] {
+      const uint32_t c = cutTree ? cutTree->Nearest(q) : TPointTree::kNone;
+      return c != TPointTree::kNone && Distance(cutEnds[c], q) <= tolerance;
+    };
+    if (own.Near(q, nullptr, tolerance, passing)) ends.AddPassingLine(node);
+    if ((other && other->Near(q, nullptr, tolerance, [](uint32_t) { return true; })) || cut())
+      ends.Hold(node);
   }
 }
 
@@ -467,7 +480,7 @@ void RemoveDoubled(const TPolylines &pieces, const std::vector<double> &lengths,
     // line going on.
     const auto branches = [&](uint32_t e) {
       const uint32_t node = ends.Node(e);
-      if (ends.Degree(node) == 1) return true;
+      if (ends.Free(node)) return true;
       if (ends.Degree(node) < 3) return false;
       const TXY d = ends.Direction(e);
       for (const uint32_t f : ends.EndsAt(node)) {
@@ -509,7 +522,7 @@ void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths
   for (uint32_t i = 0; i < pieces.size(); ++i) {
     if (removed[i] || seen[i] || !FeatureKind(pieces[i].kind)) continue;
     const uint32_t n0 = ends.Node(2 * i), n1 = ends.Node(2 * i + 1);
-    if (n0 != n1 && ends.Degree(n0) == 1 && ends.Degree(n1) == 1) {
+    if (n0 != n1 && ends.Free(n0) && ends.Free(n1)) {
       if (lengths[i] < tickLength) {
         removed[i] = true;
         ends.RemovePiece(i);
@@ -525,7 +538,7 @@ void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths
       seen[piece] = true;
       length += lengths[piece];
       const uint32_t node = ends.Node(e);
-      if (ends.Degree(node) != 2 || length >= speck) break;
+      if (ends.Degree(node) != 2 || ends.Held(node) || length >= speck) break;
       uint32_t next = kNone;
       for (const uint32_t f : ends.EndsAt(node))
         if (f != e && !removed[f / 2]) next = f;
@@ -631,7 +644,8 @@ void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const st
 }  // namespace
 
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
-                               const TView *view3d, const TPolylines *otherLayer) {
+                               const TView *view3d, const TPolylines *otherLayer,
+                               const std::vector<TXY> *cutEnds) {
   if (!(tolerance > 0)) tolerance = 0;
   std::vector<uint32_t> finite, rest;
   for (uint32_t i = 0; i < strokes.size(); ++i) {
@@ -648,8 +662,17 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
     other = std::make_unique<TNearGrid>(*otherLayer, std::vector<bool>(otherLayer->size(), false),
                                         CellFor(*otherLayer, tolerance));
   }
+  // The points where something cuts lines off, finite ones only.
+  std::vector<TXY> cut;
+  if (cutEnds && tickLength > 0)
+    for (const TXY &p : *cutEnds)
+      if (Finite(p)) cut.push_back(p);
+  std::unique_ptr<TPointTree> cutTree;
+  if (!cut.empty()) cutTree = std::make_unique<TPointTree>(cut);
   if (tickLength > 0) {
     TEnds ends(pieces, tolerance);
+    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(), cut,
+                    cutTree.get(), tolerance, ends);
     RemoveTicks(pieces, lengths, tickLength, ends, removed);
     const size_t before = pieces.size();
     BridgeGaps(pieces, removed, ends, kGapFraction * tickLength);
@@ -658,8 +681,8 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
     TEnds bridged(pieces, tolerance);
     for (uint32_t i = 0; i < pieces.size(); ++i)
       if (removed[i]) bridged.RemovePiece(i);
-    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(),
-                    tolerance, bridged);
+    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(), cut,
+                    cutTree.get(), tolerance, bridged);
     RemoveDoubled(pieces, lengths, kDoubledFraction * tickLength, bridged, removed);
     RemoveIsolated(pieces, lengths, tickLength, kDoubledFraction * tickLength, bridged, removed);
   }

@@ -1,7 +1,9 @@
-// Feature edges of organic meshes cleaned up as a draughtsman would draw them: outlines that the
-// mesh breaks into pieces drawn as one stroke, and the small silhouette ticks of a zig-zagging
-// mesh silhouette left out.
+// Feature edges cleaned up as a draughtsman would draw them: outlines that the mesh breaks into
+// pieces drawn as one stroke, and the small silhouette ticks of a zig-zagging mesh silhouette left
+// out, while the lines of a part with long edges stay as they are.
 #pragma once
+
+#include <vector>
 
 #include "vislin/drawing/Polylines.h"
 #include "vislin/drawing/View.h"
@@ -13,11 +15,20 @@ namespace vislin {
 // 1. Where the end of a stroke lies inside another stroke (a T-junction: a silhouette that passes
 //    behind a face ends on that face's outline), the other stroke is cut there, so that the lines
 //    meeting at the point can be joined.
-// 2. Ticks are left out: a silhouette piece shorter than tickLength with a free end (no other
-//    stroke of the layer there) whose other end is free too or lies at a junction of three or
-//    more pieces. Where a zig-zagging mesh silhouette crosses itself, the outline goes on along the
-//    crossing piece, and what is left of that piece inside the outline is such a tick; taking it
-//    away leaves every other line as it was. The shortest pieces go first, and a junction that
+// A free end, in the rules below, is one where a line really ends on the drawing: no other piece
+// of the layer ends there, no stroke of the layer passes there (a corner inside a stroke that
+// several edges were joined into counts as two pieces meeting), no line of otherLayer passes there
+// (a hidden line comes out from behind a face there and goes on visible), and it is none of
+// cutEnds, the points where a face in front cuts a line off inside a mesh edge or the edge of the
+// field of view cuts it. So a line of a part with long edges that something in front of it cuts
+// short keeps its ends, however short the stretch left between them; only an end at a mesh vertex
+// where the line stops on the surface itself (a zig-zagging silhouette turning back behind the
+// mesh) can be free.
+// 2. Ticks are left out: a silhouette piece shorter than tickLength with a free end whose other
+//    end is free too or lies at a junction of three or more pieces. Where a zig-zagging mesh
+//    silhouette crosses itself, the outline goes on along the crossing piece, and what is left of
+//    that piece inside the outline is such a tick; taking it away leaves every other line as it
+//    was. The shortest pieces go first, and a junction that
 //    loses a piece has one piece fewer for the next, so of two stubs only one can go. tickLength
 //    0 keeps every piece (and bridges no gap).
 // 2b. Small gaps are bridged: two free ends at most tickLength / 4 apart, of pieces of the same kind
@@ -34,8 +45,6 @@ namespace vislin {
 // 2d. Isolated specks are left out: a piece shorter than tickLength with both ends free, of any
 //    of the kinds boundary, silhouette and crease, and a loop of pieces meeting only each other
 //    shorter than tickLength / 8.
-//    For 2c and 2d an end is not free either where another stroke of the layer passes (a corner
-//    inside a stroke that several edges were joined into) or a line of otherLayer does.
 // 3. The pieces are joined again at their ends: where two pieces meet, they are joined when they
 //    are of the same kind, or of different kinds going on smoothly (turning by at most 30
 //    degrees: a silhouette running on into a crease); where more meet, the two that go on most
@@ -47,9 +56,11 @@ namespace vislin {
 // drawing) projects there, or the one at the same fraction without it. Polylines with points that
 // are not finite are passed through as they are. The result depends only on the input.
 // otherLayer, when given, holds the lines of the drawing's other layer (the visible ones, when
-// cleaning hidden lines): an end lying on one of them is not free.
+// cleaning hidden lines); cutEnds, when given, the points where lines are cut off (FeatureDrawing
+// finds them in the engine's masks). Neither is needed for a drawing that shows no occlusion.
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
-                               const TView *view3d = nullptr, const TPolylines *otherLayer = nullptr);
+                               const TView *view3d = nullptr, const TPolylines *otherLayer = nullptr,
+                               const std::vector<TXY> *cutEnds = nullptr);
 
 // The mean length of the polygons' projected edges, the scale of the mesh on the drawing
 // (0 for no polygons).

@@ -210,7 +210,7 @@ class TEdgeGroups {
 }  // namespace
 
 TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, double creaseDeg,
-                        bool withHidden, const TView *view3d) {
+                        bool withHidden, const TView *view3d, std::vector<TXY> *cutEnds) {
   // The uses of every model edge, grouped by its two vertices: first the group of each use in the
   // order the edges are walked, then the uses sorted by group, in that order within a group.
   std::vector<TXyz> normals(results.size());
@@ -275,7 +275,7 @@ TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, dou
         // A face without area leaves the edge's surroundings unknown: it is drawn as a boundary.
         feature = faces.empty() || SomeSolidHasAnEdge(std::move(faces), creaseCos, kind);
       }
-      if (feature) AddEdgePieces(result, poly, k, kind, withHidden, view3d, out);
+      if (feature) AddEdgePieces(result, poly, k, kind, withHidden, view3d, out, cutEnds);
     });
   }
   return out;

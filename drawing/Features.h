@@ -22,9 +22,11 @@ namespace vislin {
 // is one. The hidden stretches are left out unless withHidden. Each piece has the kind that made it
 // drawn: kBoundary, kSilhouette or kCrease; at an edge of more than two faces a silhouette of one
 // of the solids there wins over a crease of another. With view3d the points get their 3D points
-// (model units).
+// (model units). With cutEnds, the points where a drawn edge's visibility changes inside it are
+// appended (see AddEdgePieces), whether or not the hidden stretches are drawn.
 TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, double creaseDeg,
-                        bool withHidden = true, const TView *view3d = nullptr);
+                        bool withHidden = true, const TView *view3d = nullptr,
+                        std::vector<TXY> *cutEnds = nullptr);
 
 // Every edge of every polygon (diagonals of split faces too, as the engine's own drawing has them)
 // as pieces of kind kEdge, from the engine's masks; the hidden stretches only withHidden. With

@@ -653,7 +653,7 @@ are left out.)")
       "up"_a = py::none(), "rotations"_a = py::none(), "perspective"_a = 0.0, "eye"_a = py::none(),
       "target"_a = py::none(), "fov"_a = py::none(), "edges"_a = "auto", "crease"_a = 30.0,
       "intersections"_a = true, "hidden"_a = false, "winding"_a = "auto", "threads"_a = 0,
-      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 0.0,
+      "lines"_a = py::none(), "points3d"_a = true, "progress"_a = py::none(), "clean_ticks"_a = 2.0,
       R"(Computes the hidden-line drawing of a scene.
 
 scene: a Scene (load, mesh), or an (N, 3) vertex array with faces as for mesh().
@@ -675,8 +675,9 @@ edges: 'feature' (boundaries, silhouettes, creases), 'all' (every edge), or 'aut
 meshes, all for contour scenes); crease: the angle in degrees between faces beyond which their
 edge is drawn. clean_ticks: with feature edges, silhouette ticks (stubs with a free end where a
 mesh silhouette zig-zags) shorter than this many mean edge lengths are left out and gaps of a
-quarter of that bridged (0, the default, keeps them; 2 suits scanned and sculpted meshes, not parts
-with long edges, where it takes real lines). intersections: draw where faces pass through each other. hidden: keep the hidden
+quarter of that bridged, doubled strands and isolated specks left out (2, the default; 0 keeps
+them all); only a line that really ends on the mesh can be taken, not one cut off by a face in
+front, so parts with long edges keep their lines. intersections: draw where faces pass through each other. hidden: keep the hidden
 lines too. winding: which polygons face the viewer ('auto', 'cw', 'ccw'). threads: 0 for one per
 processor core. lines: 3D polylines ((n, 3) arrays) drawn with the scene and hidden where it
 covers them. points3d: give every drawn point its 3D point.

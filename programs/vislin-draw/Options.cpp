@@ -474,9 +474,10 @@ Edges:
                             edge lengths between free ends of strokes that go on into each
                             other; also leave out doubled strands (within K/8 edge lengths of a
                             longer line running the same way) and isolated specks (shorter than
-                            K edge lengths, both ends free); 0 to 100 (default 0, which keeps
-                            every tick, gap, strand and speck; 2 suits scanned and sculpted
-                            meshes, not parts with long edges, where it takes real lines).
+                            K edge lengths, both ends free); 0 to 100 (default 2; 0 keeps every
+                            tick, gap, strand and speck). An end is free only where a line ends
+                            on the mesh: not where a face in front or the field of view cuts it
+                            off, nor on another line, so parts with long edges keep their lines.
                             Strokes are always joined where one ends inside another and across
                             kinds where they go on smoothly
   Where faces pass through each other (a beam through a wall, overlapping boxes), visibility

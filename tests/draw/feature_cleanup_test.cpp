@@ -60,6 +60,8 @@ struct TCleanCase {
   std::vector<TStroke> strokes;
   double tickLength;
   std::string expected;  // Describe of the result: 's' silhouette or 'k' another kind, then length
+  std::vector<TStroke> otherLayer = {};  // the lines of the drawing's other layer
+  TPoints cutEnds = {};                  // where faces in front cut lines off
 };
 
 void PrintTo(const TCleanCase &row, std::ostream *os) {
@@ -70,7 +72,9 @@ class CleanTable : public testing::TestWithParam<TCleanCase> {};
 
 TEST_P(CleanTable, GivesTheStrokesADraughtsmanDraws) {
   const TCleanCase &c = GetParam();
-  const TPolylines out = CleanFeatureStrokes(Lines(c.strokes), c.tickLength, kTolerance);
+  const TPolylines other = Lines(c.otherLayer);
+  const TPolylines out = CleanFeatureStrokes(Lines(c.strokes), c.tickLength, kTolerance, nullptr,
+                                             c.otherLayer.empty() ? nullptr : &other, &c.cutEnds);
   EXPECT_EQ(Describe(out), c.expected);
 }
 
@@ -86,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{{0, 0}, {4, 0}}, kSil}, {{{3, -0.25}, {8, 1}}, kSil}},
                    0,
                    "s5.154 s4.000"},
+        // A line that ends because a face in front cuts it off goes on behind that face: its end
+        // is not free, and the stub stays. So for a hidden line that comes out from behind a
+        // face onto a visible line there.
+        TCleanCase{"stub cut off by a face in front",
+                   {{{{0, 0}, {4, 0}}, kSil}, {{{3, -0.25}, {8, 1}}, kSil}},
+                   2,
+                   "s5.154 s4.000",
+                   {},
+                   {{3, -0.25}}},
+        TCleanCase{"hidden stub coming out onto a visible line",
+                   {{{{0, 0}, {4, 0}}, kSil}, {{{3, -0.25}, {8, 1}}, kSil}},
+                   2,
+                   "s5.154 s4.000",
+                   {{{{3, -2}, {3, 2}}, kCrease}}},
+        // The edge of a block standing on a box: its foot is a corner inside the stroke of the
+        // box's two top edges, its head ends where the block's top edge passes. It is a line of
+        // the part, not a tick, however short.
+        TCleanCase{"edge ending on a corner of another stroke",
+                   {{{{-3, -1}, {0, 0}, {3, -1}}, kCrease},
+                    {{{-2, 1.5}, {3, 1.5}}, kCrease},
+                    {{{0, 0}, {0, 1.5}}, kSil}},
+                   2,
+                   "k6.325 k5.000 s1.500"},
         // The same where the stub is longer than the tick length: it stays, and the line through
         // the crossing (B) is one stroke, the line ending on it (A) another.
         TCleanCase{"crossing with a long stub",
@@ -101,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{{0, 0}, {10, 0}}, kSil}, {{{3, 3}, {4, 3}}, kSil}, {{{3, 6}, {4, 6}}, kCrease}},
                    2,
                    "s10.000"},
+        // A short stretch of a long edge, seen between two faces in front of it that cut it off at
+        // both ends, is a line of the part.
+        TCleanCase{"stretch of an edge between faces in front",
+                   {{{{0, 0}, {10, 0}}, kSil}, {{{3, 6}, {4, 6}}, kCrease}},
+                   2,
+                   "s10.000 k1.000",
+                   {},
+                   {{3, 6}, {4, 6}}},
         TCleanCase{"isolated pieces longer than the tick length",
                    {{{{0, 0}, {10, 0}}, kSil}, {{{3, 6}, {5.5, 6}}, kCrease}},
                    2,

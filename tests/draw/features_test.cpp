@@ -208,4 +208,30 @@ TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {
   }
 }
 
+TEST(FeatureEdges, APartKeepsEveryLineWithTheCleaningOn) {
+  // A long thin beam behind a wall: its edges go behind the wall and come out again, so that the
+  // hidden stretches end on the wall's visible outline and the visible ones where the wall cuts
+  // them off. The edges are long, the mean edge length large: none of these is a tick or a speck,
+  // and the cleaning, on by default, leaves every line as it is.
+  const vislin::TScene scene =
+      vislin::ReadObj(BoxesObj({{-3, 1, 0, 3, 1.4, 0.4}, {-0.5, 0, -0.5, 0.5, 0.3, 1.2}}), "beam.obj");
+  const vislin::TOptions cleaned =
+      Options({"beam.obj", "--view-dir", "-0.5,1,-0.7", "--up", "0,0,1", "--hidden", "--stats"});
+  ASSERT_EQ(cleaned.draw.tickLength, 2);
+  vislin::TOptions kept = cleaned;
+  kept.draw.tickLength = 0;
+  const vislin::TDrawResult on = vislin::Draw(scene, cleaned.draw), off = vislin::Draw(scene, kept.draw);
+  const auto length = [](const vislin::TPolylines &lines) {
+    double total = 0;
+    for (const vislin::TPolyline &l : lines)
+      for (size_t i = 1; i < l.points.size(); ++i)
+        total += std::hypot(l.points[i].x - l.points[i - 1].x, l.points[i].y - l.points[i - 1].y);
+    return total;
+  };
+  ASSERT_GT(length(off.drawing.hidden), 0);
+  EXPECT_NEAR(length(on.drawing.visible), length(off.drawing.visible), 1e-9 * length(off.drawing.visible));
+  EXPECT_NEAR(length(on.drawing.hidden), length(off.drawing.hidden), 1e-9 * length(off.drawing.hidden));
+  EXPECT_EQ(on.drawing.hidden.size(), off.drawing.hidden.size());
+}
+
 }  // namespace

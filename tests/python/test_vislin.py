@@ -212,7 +212,8 @@ def test_clean_ticks_leaves_out_short_silhouette_stubs():
         faces += [[a, top, b], [a + rows - 1, b + rows - 1, bottom]]
     kept = vislin.draw(points, faces, direction=(1, 0.3, 0.2), clean_ticks=0)
     cleaned = vislin.draw(points, faces, direction=(1, 0.3, 0.2), clean_ticks=2)
-    assert len(vislin.draw(points, faces, direction=(1, 0.3, 0.2)).visible) == len(kept.visible)
+    # Cleaning is on by default.
+    assert len(vislin.draw(points, faces, direction=(1, 0.3, 0.2)).visible) == len(cleaned.visible)
     assert len(cleaned.visible) < len(kept.visible)
     # What is left out is little: the outline stays.
     assert total_length(cleaned.visible) > 0.9 * total_length(kept.visible)

@@ -103,10 +103,11 @@ struct TDrawOptions {
   TEdges edges = TEdges::kAuto;
   double creaseDeg = 30;  // faces meeting at a larger angle than this make a crease
   // Feature edges: silhouette ticks (short stubs where a mesh silhouette zig-zags) shorter than this
-  // many times the mean projected edge length of the mesh are left out; 0 keeps them. Meant for
-  // finely meshed organic shapes: on parts with long edges the same rules take real lines (a
-  // short stretch of an edge between two faces in front of it), so it is off unless asked for.
-  double tickLength = 0;
+  // many times the mean projected edge length of the mesh are left out, and so are doubled strands
+  // and isolated specks of that scale; 0 keeps them. Only a line that really ends on the mesh can
+  // be taken: one that a face in front cuts off, or that ends on another line, keeps its end, so
+  // parts with long edges keep their lines.
+  double tickLength = 2;
   bool intersections = true;           // lines where faces pass through each other
   TWinding winding = TWinding::kAuto;  // which polygons face the viewer; kAuto: the scene's own
   bool hidden = false;                 // compute the hidden strokes too
