@@ -29,14 +29,18 @@ bool RunCrew(
   std::mutex mutex;
   std::condition_variable finished;
   int32_t running = 0;
-  std::exception_ptr failure;
+  std::exception_ptr failure;       // the first exception of body
+  std::exception_ptr checkFailure;  // what check threw
 
-  auto work = [&](int32_t thread) {
+  // Takes the chunks of one thread until there are none left or the work is stopped.
+  // between runs after each chunk.
+  auto work = [&](int32_t thread, const std::function<void()> &between) {
     try {
       while (!control.Stop.load(std::memory_order_relaxed)) {
         const int32_t first = next.fetch_add(chunk, std::memory_order_relaxed);
         if (first >= count) break;
         body(thread, first, std::min(count, first + chunk), control);
+        if (between) between();
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(mutex);
@@ -45,16 +49,38 @@ bool RunCrew(
     }
   };
 
+  // The break checks the threads have reported so far, asked on the calling thread. A check that
+  // throws ends the computation like a break request; its exception leaves once the threads are
+  // back.
+  int64_t issued = 0;
+  bool stopped = false;
+  auto drain = [&] {
+    if (checkFailure) return;
+    try {
+      const int64_t due = control.Due.load(std::memory_order_acquire);
+      while (!stopped && issued < due) {
+        ++issued;
+        if (check()) {
+          stopped = true;
+          control.Stop = true;
+        }
+      }
+    } catch (...) {
+      checkFailure = std::current_exception();
+      control.Stop = true;
+    }
+  };
+
   std::vector<std::thread> crew;
   crew.reserve(static_cast<size_t>(threads));
-  for (int32_t t = 0; t < threads; ++t) {
+  for (int32_t t = 1; t < threads; ++t) {
     try {
       {
         std::lock_guard<std::mutex> lock(mutex);
         ++running;
       }
       crew.emplace_back([&, t] {
-        work(t);
+        work(t, nullptr);
         std::lock_guard<std::mutex> lock(mutex);
         --running;
         finished.notify_one();
@@ -65,38 +91,20 @@ bool RunCrew(
       break;  // no more threads to be had: those started do the work
     }
   }
-  if (crew.empty()) work(0);
+  work(0, drain);
 
-  // The break checks, as the threads report them, until every thread has ended.
-  int64_t issued = 0;
-  bool stopped = false;
-  auto drain = [&] {
-    const int64_t due = control.Due.load(std::memory_order_acquire);
-    while (!stopped && issued < due) {
-      ++issued;
-      if (check()) {
-        stopped = true;
-        control.Stop = true;
-      }
-    }
-  };
+  // The checks of the others, as they report them, until every thread has ended.
   for (;;) {
     bool done;
     {
       std::unique_lock<std::mutex> lock(mutex);
       done = finished.wait_for(lock, std::chrono::milliseconds(1), [&] { return running == 0; });
     }
-    try {
-      drain();
-    } catch (...) {
-      // A check that throws ends the computation like a break request, once the threads are back.
-      control.Stop = true;
-      for (std::thread &t : crew) t.join();
-      throw;
-    }
+    drain();
     if (done) break;
   }
   for (std::thread &t : crew) t.join();
+  if (checkFailure) std::rethrow_exception(checkFailure);
   if (failure) std::rethrow_exception(failure);
   return !stopped && !control.Stop.load();
 }
