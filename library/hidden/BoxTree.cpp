@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -93,9 +94,21 @@ void SortByCode(std::vector<uint64_t> &items, std::vector<uint64_t> &spare) {
   }
 }
 
+// Runs body over the ranges of [0, count): through parallel when given and the work is large
+// enough to share, otherwise at once on this thread.
+void InRanges(const TBoxTree::TParallelFor &parallel, size_t count,
+              const std::function<void(size_t first, size_t last)> &body) {
+  constexpr size_t kShared = 4096;
+  if (parallel && count >= kShared)
+    parallel(count, body);
+  else if (count > 0)
+    body(0, count);
+}
+
 }  // namespace
 
-void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids) {
+void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids,
+                     const TParallelFor &parallel) {
   nodes_.clear();
   entryIds_.clear();
   entryBoxes_.clear();
@@ -125,63 +138,66 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
   // The entries in Z order of their centres.
   const double sx = maxX > minX ? 65535 / (maxX - minX) : 0, sy = maxY > minY ? 65535 / (maxY - minY) : 0;
   std::vector<uint64_t> order(finite.size()), spare;
-  for (size_t k = 0; k < finite.size(); ++k) {
-    const TXYBox &b = boxes[static_cast<size_t>(finite[k])];
-    const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
-    const uint32_t qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cx - minX) * sx)));
-    const uint32_t qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cy - minY) * sy)));
-    order[k] = (static_cast<uint64_t>(Spread(qx) | (Spread(qy) << 1)) << 32) | k;
-  }
+  InRanges(parallel, finite.size(), [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) {
+      const TXYBox &b = boxes[static_cast<size_t>(finite[k])];
+      const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
+      const uint32_t qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cx - minX) * sx)));
+      const uint32_t qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cy - minY) * sy)));
+      order[k] = (static_cast<uint64_t>(Spread(qx) | (Spread(qy) << 1)) << 32) | k;
+    }
+  });
   SortByCode(order, spare);
   entryIds_.resize(finite.size());
   entryBoxes_.resize(finite.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    const size_t from = static_cast<size_t>(order[k] & 0xffffffffu);
-    entryIds_[k] = finite[from];
-    entryBoxes_[k] = boxes[static_cast<size_t>(finite[from])];
-  }
+  InRanges(parallel, order.size(), [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) {
+      const size_t from = static_cast<size_t>(order[k] & 0xffffffffu);
+      entryIds_[k] = finite[from];
+      entryBoxes_[k] = boxes[static_cast<size_t>(finite[from])];
+    }
+  });
 
-  // Each level: runs of kFanOut items of the level below make a node; the root comes last.
-  size_t nodeCount = 0;
-  for (size_t level = entryIds_.size(); level > 1 || nodeCount == 0; level = (level + kFanOut - 1) / kFanOut)
-    nodeCount += (level + kFanOut - 1) / kFanOut;
-  nodes_.reserve(nodeCount);
-  size_t levelFirst = 0, levelCount = entryIds_.size();
-  bool leaves = true;
-  for (;;) {
-    const size_t nextFirst = nodes_.size();
-    for (size_t first = 0; first < levelCount; first += kFanOut) {
-      TNode node{};
-      node.Count = static_cast<int32_t>(std::min<size_t>(kFanOut, levelCount - first));
-      node.Leaf = leaves;
-      for (int32_t c = 0; c < kFanOut; ++c) {
-        if (c < node.Count) {
-          const size_t item = levelFirst + first + static_cast<size_t>(c);
-          node.Child[c] = static_cast<int32_t>(item);
-          if (leaves) {
-            const TXYBox &b = entryBoxes_[item];
-            node.MinX[c] = Down(b.Min.x), node.MinY[c] = Down(b.Min.y);
-            node.MaxX[c] = Up(b.Max.x), node.MaxY[c] = Up(b.Max.y);
+  // Each level: runs of kFanOut items of the level below make a node, the leaves first and the
+  // root last. The nodes of a level are independent of each other.
+  std::vector<size_t> levelFirst{0};  // index of each level's first node; one past the last at the end
+  for (size_t items = entryIds_.size(); levelFirst.size() == 1 || items > 1;
+       items = (items + kFanOut - 1) / kFanOut)
+    levelFirst.push_back(levelFirst.back() + (items + kFanOut - 1) / kFanOut);
+  nodes_.resize(levelFirst.back());
+  for (size_t level = 0; level + 1 < levelFirst.size(); ++level) {
+    const bool leaves = level == 0;
+    const size_t below = leaves ? 0 : levelFirst[level - 1];  // first item of the level below
+    const size_t items = leaves ? entryIds_.size() : levelFirst[level] - below;
+    InRanges(parallel, levelFirst[level + 1] - levelFirst[level], [&](size_t first, size_t last) {
+      for (size_t n = first; n < last; ++n) {
+        TNode &node = nodes_[levelFirst[level] + n];
+        node.Count = static_cast<int32_t>(std::min<size_t>(kFanOut, items - n * kFanOut));
+        node.Leaf = leaves;
+        for (int32_t c = 0; c < kFanOut; ++c) {
+          if (c < node.Count) {
+            const size_t item = below + n * kFanOut + static_cast<size_t>(c);
+            node.Child[c] = static_cast<int32_t>(item);
+            if (leaves) {
+              const TXYBox &b = entryBoxes_[item];
+              node.MinX[c] = Down(b.Min.x), node.MinY[c] = Down(b.Min.y);
+              node.MaxX[c] = Up(b.Max.x), node.MaxY[c] = Up(b.Max.y);
+            } else {
+              // A node's box in single precision: the outward-rounded union of its children's.
+              const TNode &child = nodes_[item];
+              node.MinX[c] = *std::min_element(child.MinX, child.MinX + child.Count);
+              node.MinY[c] = *std::min_element(child.MinY, child.MinY + child.Count);
+              node.MaxX[c] = *std::max_element(child.MaxX, child.MaxX + child.Count);
+              node.MaxY[c] = *std::max_element(child.MaxY, child.MaxY + child.Count);
+            }
           } else {
-            // A node's box in single precision: the outward-rounded union of its children's.
-            const TNode &below = nodes_[item];
-            node.MinX[c] = *std::min_element(below.MinX, below.MinX + below.Count);
-            node.MinY[c] = *std::min_element(below.MinY, below.MinY + below.Count);
-            node.MaxX[c] = *std::max_element(below.MaxX, below.MaxX + below.Count);
-            node.MaxY[c] = *std::max_element(below.MaxY, below.MaxY + below.Count);
+            node.MinX[c] = node.MinY[c] = std::numeric_limits<float>::infinity();
+            node.MaxX[c] = node.MaxY[c] = -std::numeric_limits<float>::infinity();
+            node.Child[c] = -1;
           }
-        } else {
-          node.MinX[c] = node.MinY[c] = std::numeric_limits<float>::infinity();
-          node.MaxX[c] = node.MaxY[c] = -std::numeric_limits<float>::infinity();
-          node.Child[c] = -1;
         }
       }
-      nodes_.push_back(node);
-    }
-    levelFirst = nextFirst;
-    levelCount = nodes_.size() - nextFirst;
-    if (levelCount == 1) break;
-    leaves = false;
+    });
   }
 }
 

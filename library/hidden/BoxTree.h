@@ -10,7 +10,9 @@
 // threads may run them at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry/XY.h"
@@ -19,9 +21,15 @@ namespace kv {
 
 class TBoxTree {
  public:
+  // Runs body(first, last) over ranges that together make up [0, count), possibly several at once
+  // on other threads, and returns when all are done.
+  using TParallelFor =
+      std::function<void(size_t count, const std::function<void(size_t first, size_t last)> &body)>;
   // Indexes the faces ids (each with boxes[id]); faces whose boxes are not finite are reported by
   // every query whose box meets theirs. The tree keeps copies of the boxes: boxes may go after.
-  void Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids);
+  // parallel, when given, shares the work of a large tree out; the tree is the same without.
+  void Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids,
+             const TParallelFor &parallel = nullptr);
   // The indexed faces whose boxes are not disjoint from box, in increasing order of id.
   void Query(const TXYBox &box, std::vector<int32_t> &out) const;
 

@@ -272,6 +272,9 @@ class TkvHiddenbuffer {
   // in ct.Lists[0 .. listCount), merged into i's mask.
   void BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount);
   void LayOutFaces(TFaceLayout &faces);
+  // Runs body over ranges that together make up [0, count), on the computation's threads when
+  // there are several (no break checks).
+  void InRanges(size_t count, const std::function<void(size_t first, size_t last)> &body);
   // Runs unit(k, ct) for k in [0, count): on the calling thread in order when one thread is to do
   // it, otherwise on a crew of threads, each with its own TComputeThread. unit returns false to
   // stop; so does a break request. Returns false when stopped.

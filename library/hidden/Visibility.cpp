@@ -64,49 +64,66 @@ void TkvHiddenbuffer::Recompute() {
 }
 
 void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
-  const int32_t n = Count();
+  const size_t n = items_.size();
   std::vector<int32_t> &faceOf = faces.FaceOf;
   std::vector<int32_t> &faceEnd = faces.FaceEnd;
-  std::vector<TXYBox> boxes;
-  faceOf.assign(static_cast<size_t>(n), 0);
-  faceEnd.assign(static_cast<size_t>(n), 0);
-  boxes.assign(static_cast<size_t>(n), TXYBox{});
-  faces.FrontFaces.clear();
-  // A face's box for pruning holds the reach boxes of its polygons, within its contour's padded box:
-  // pairs outside it have no crossing and no polygon inside the other, so skipping them changes
-  // no mask.
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t face =
-        work_[static_cast<size_t>(i)].IsHole && i > 0 ? faceOf[static_cast<size_t>(i - 1)] : i;
-    faceOf[static_cast<size_t>(i)] = face;
-    const TXYBox &reach = work_[static_cast<size_t>(i)].ReachBox;
-    TXYBox &box = boxes[static_cast<size_t>(face)];
-    if (face == i) {
-      box = reach;
-    } else {
-      box.Min.x = std::min(box.Min.x, reach.Min.x), box.Min.y = std::min(box.Min.y, reach.Min.y);
-      box.Max.x = std::max(box.Max.x, reach.Max.x), box.Max.y = std::max(box.Max.y, reach.Max.y);
+  faceOf.resize(n);
+  faceEnd.resize(n);
+  std::vector<TXYBox> boxes(n);      // at each contour's index: its face's box
+  std::vector<uint8_t> front(n, 0);  // at each contour's index: whether its face faces the viewer
+  // Each face is laid out by the range that holds its contour; its holes follow it, perhaps into
+  // the next range, which leaves them alone. (Polygon 0 is a face of its own even if it is marked
+  // as a hole.) A face's box for pruning holds the reach boxes of its polygons, within its
+  // contour's padded box: pairs outside it have no crossing and no polygon inside the other, so
+  // skipping them changes no mask. The contour keeps it in its working record for the queries.
+  InRanges(n, [&](size_t first, size_t last) {
+    size_t i = first;
+    while (i < last && i > 0 && work_[i].IsHole) ++i;
+    while (i < last) {
+      const size_t face = i;
+      TXYBox box = work_[face].ReachBox;
+      size_t end = face + 1;
+      for (; end < n && work_[end].IsHole; ++end) {
+        const TXYBox &reach = work_[end].ReachBox;
+        box.Min.x = std::min(box.Min.x, reach.Min.x), box.Min.y = std::min(box.Min.y, reach.Min.y);
+        box.Max.x = std::max(box.Max.x, reach.Max.x), box.Max.y = std::max(box.Max.y, reach.Max.y);
+      }
+      const TXYBox &padded = work_[face].Box;
+      box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
+      box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
+      for (size_t j = face; j < end; ++j) {
+        faceOf[j] = static_cast<int32_t>(face);
+        faceEnd[j] = static_cast<int32_t>(end);
+      }
+      boxes[face] = box;
+      work_[face].ReachBox = box;
+      front[face] = WorkFront(static_cast<int32_t>(face)) ? 1 : 0;
+      i = end;
     }
+  });
+  faces.FrontFaces.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (front[i] != 0) faces.FrontFaces.push_back(static_cast<int32_t>(i));
+  faces.Tree.Build(
+      boxes, faces.FrontFaces,
+      [this](size_t count, const std::function<void(size_t, size_t)> &body) { InRanges(count, body); });
+}
+
+void TkvHiddenbuffer::InRanges(size_t count, const std::function<void(size_t first, size_t last)> &body) {
+  constexpr int32_t kRange = 4096;
+  if (count == 0) return;
+  const auto total = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+  const int32_t threads = CrewSize(Threads, total, kRange);
+  if (threads <= 1 || count > static_cast<size_t>(INT32_MAX)) {
+    body(0, count);
+    return;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t face = faceOf[static_cast<size_t>(i)];
-    if (face != i) continue;
-    const TXYBox &padded = work_[static_cast<size_t>(face)].Box;
-    TXYBox &box = boxes[static_cast<size_t>(face)];
-    box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
-    box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
-  }
-  for (int32_t i = n - 1; i >= 0; --i) {
-    bool last = i == n - 1 || !work_[static_cast<size_t>(i + 1)].IsHole;
-    faceEnd[static_cast<size_t>(i)] = last ? i + 1 : faceEnd[static_cast<size_t>(i + 1)];
-  }
-  for (int32_t i = 0; i < n; ++i)
-    if (faceOf[static_cast<size_t>(i)] == i && WorkFront(i)) faces.FrontFaces.push_back(i);
-  faces.Tree.Build(boxes, faces.FrontFaces);
-  // The contours keep their faces' boxes for the queries; the array goes.
-  for (int32_t i = 0; i < n; ++i)
-    if (faceOf[static_cast<size_t>(i)] == i)
-      work_[static_cast<size_t>(i)].ReachBox = boxes[static_cast<size_t>(i)];
+  RunCrew(
+      threads, total, kRange,
+      [&](int32_t, int32_t first, int32_t last, TCrewControl &) {
+        body(static_cast<size_t>(first), static_cast<size_t>(last));
+      },
+      [] { return false; });
 }
 
 bool TkvHiddenbuffer::TComputeThread::Stop() {

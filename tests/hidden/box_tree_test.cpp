@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "hidden/BoxTree.h"
@@ -68,7 +70,18 @@ TEST_P(BoxTreeTest, ReportsExactlyTheOverlappingIndexedFaces) {
     tree.Build(copy, ids);
     std::fill(copy.begin(), copy.end(), TXYBox{{0, 0}, {0, 0}});
   }
-  std::vector<int32_t> got;
+  // The same tree with its work shared out: ranges on threads of their own, the last range first.
+  TBoxTree shared;
+  shared.Build(boxes, ids, [](size_t count, const std::function<void(size_t, size_t)> &body) {
+    const size_t step = count / 3 + 1;
+    std::vector<std::thread> threads;
+    for (size_t first = (count - 1) / step * step;; first -= step) {
+      threads.emplace_back([&body, first, step, count] { body(first, std::min(count, first + step)); });
+      if (first == 0) break;
+    }
+    for (std::thread &t : threads) t.join();
+  });
+  std::vector<int32_t> got, gotShared;
   for (int q = 0; q < 300; ++q) {
     const double extent = c.spot > 0 && q % 3 == 1 ? c.spot : 1200;
     TXYBox box =
@@ -76,6 +89,8 @@ TEST_P(BoxTreeTest, ReportsExactlyTheOverlappingIndexedFaces) {
     if (q % 50 == 49) box.Min.y = -INFINITY;
     tree.Query(box, got);
     ASSERT_EQ(got, BruteForce(boxes, ids, box)) << "query " << q;
+    shared.Query(box, gotShared);
+    ASSERT_EQ(gotShared, got) << "query " << q;
   }
 }
 
@@ -86,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxTreeTest,
                                            TreeCase{"only_some_indexed", 600, 50, 0, 0.4, false},
                                            TreeCase{"all_identical", 100, 0, 0, 1, true},
                                            TreeCase{"single_face", 1, 10, 0, 1, false},
-                                           TreeCase{"packed_in_one_spot", 3000, 1500, 0.01, 1, false, 0.5}),
+                                           TreeCase{"packed_in_one_spot", 3000, 1500, 0.01, 1, false, 0.5},
+                                           TreeCase{"many_faces", 40000, 10, 0.001, 0.9, false}),
                          [](const ::testing::TestParamInfo<TreeCase> &p) {
                            return std::string(p.param.name);
                          });
