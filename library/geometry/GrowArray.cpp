@@ -59,6 +59,15 @@ void GrowArrayInit(TGrowArray &a, int32_t itemSize, int32_t delta) {
   a.Capacity = a.Delta;
 }
 
+void GrowArrayInitEmpty(TGrowArray &a, int32_t itemSize, int32_t delta) {
+  a.SelfRef = &a;
+  a.Items = nullptr;
+  a.Count = 0;
+  a.Delta = delta > 0 ? delta : 5;
+  a.Capacity = 0;
+  a.ItemSize = itemSize;
+}
+
 void GrowArrayRelease(TGrowArray &a) {
   int64_t size = static_cast<int64_t>(a.Capacity) * a.ItemSize;
   if (a.Items && size != 0) std::free(a.Items);

@@ -26,6 +26,9 @@ TGrowArray *GrowArrayNew();
 void GrowArrayDispose(TGrowArray *a);
 // Starts a with zero-filled storage for Delta elements (delta 0 means 5). Frees nothing.
 void GrowArrayInit(TGrowArray &a, int32_t itemSize, int32_t delta);
+// As GrowArrayInit, but without storage yet: it comes with the first elements (and is then what
+// GrowArrayInit would have given). For arrays that many records hold and fill only later.
+void GrowArrayInitEmpty(TGrowArray &a, int32_t itemSize, int32_t delta);
 // Frees the storage; Delta, Capacity, Count become 0 and Items nullptr; ItemSize stays.
 void GrowArrayRelease(TGrowArray &a);
 // Capacity grows by Delta into new zero-filled storage that receives the elements.

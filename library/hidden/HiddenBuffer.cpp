@@ -12,7 +12,9 @@ constexpr int32_t kPolygonsPerProjectionUnit = 256;
 }  // namespace
 
 TMAskedArray::TMAskedArray() {
-  GrowArrayInit(Points2D, sizeof(TXY), 5);
+  // The projections come with the first computation, which fills the arrays of many polygons at
+  // once on its threads: the storage is taken then.
+  GrowArrayInitEmpty(Points2D, sizeof(TXY), 5);
 }
 TMAskedArray::~TMAskedArray() {
   GrowArrayRelease(Points2D);

@@ -81,6 +81,35 @@ TEST_F(GrowArrayTest, InitAllocatesOneGrowthStepOfZeroedStorage) {
   }
 }
 
+TEST_F(GrowArrayTest, AnArrayStartedEmptyTakesItsStorageWithTheFirstElements) {
+  // Whichever way the first elements come, the array then is what GrowArrayInit would have made.
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    TGrowArray a{};
+    kv::GrowArrayInitEmpty(a, sizeof(TXyz), 0);
+    EXPECT_EQ(a.SelfRef, &a);
+    EXPECT_EQ(a.Delta, 5);
+    EXPECT_EQ(a.Capacity, 0);
+    EXPECT_EQ(a.Count, 0);
+    EXPECT_EQ(a.Items, nullptr);
+    if (way == 0) AppendPoints(a, 4);
+    if (way == 1) kv::GrowArraySetCount(a, 4);
+    if (way == 2) kv::GrowArrayInsertEmpty(a, -1);
+    EXPECT_EQ(a.Capacity, 5);
+    EXPECT_EQ(a.Count, way == 2 ? 1 : 4);
+    if (way == 0) {
+      EXPECT_TRUE(SamePoint(kv::GrowItems<TXyz>(a)[3], Pt(3)));
+    } else {
+      EXPECT_TRUE(AllZero(a.Items, 5 * sizeof(TXyz)));
+    }
+    kv::GrowArrayRelease(a);
+  }
+  TGrowArray never{};
+  kv::GrowArrayInitEmpty(never, sizeof(TXyz), 5);
+  kv::GrowArrayRelease(never);  // nothing to free
+  EXPECT_EQ(never.Items, nullptr);
+}
+
 TEST_F(GrowArrayTest, AppendGrowsByDeltaAndKeepsElements) {
   OwnedArray o(sizeof(TXyz), 5);
   AppendPoints(o.a, 5);
