@@ -10,8 +10,27 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Runs the tests of one build tree, printing failures and the summary only.
+# LeakSanitizer's own tracer now and then crashes while it stops a finished test's threads to look
+# for leaks (the software OpenGL renderer leaves many): the test passed and nothing was found, the
+# checker failed. Tests that failed only that way are run once more; any other failure stands.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j"$jobs" | { grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" || true; }
+  local log failed crashed
+  log=$(mktemp)
+  if ctest --test-dir "$1" --output-on-failure -j"$jobs" >"$log" 2>&1; then
+    grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" "$log" || true
+    rm -f "$log"
+    return 0
+  fi
+  grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" "$log" || true
+  failed=$(sed -n '/^The following tests FAILED:/,$p' "$log" | grep -cE "^\s*[0-9]+ - " || true)
+  crashed=$(grep -c "LeakSanitizer has encountered a fatal error" "$log" || true)
+  rm -f "$log"
+  if [ "$failed" -gt 0 ] && [ "$failed" -eq "$crashed" ]; then
+    echo "== again, once: $failed test(s) where LeakSanitizer itself crashed"
+    ctest --test-dir "$1" --rerun-failed --output-on-failure | { grep -vE "^ +Start |^ *[0-9]+/[0-9]+ Test .* Passed" || true; }
+    return
+  fi
+  return 1
 }
 
 # A locale with a decimal comma, so that the tests can show that numbers never follow the locale.
