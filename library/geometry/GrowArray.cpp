@@ -48,17 +48,6 @@ void GrowArrayDispose(TGrowArray *a) {
   std::free(a);
 }
 
-void GrowArrayInit(TGrowArray &a, int32_t itemSize, int32_t delta) {
-  a.SelfRef = &a;
-  a.Items = nullptr;
-  a.Count = 0;
-  a.Delta = delta > 0 ? delta : 5;
-  a.Capacity = 0;
-  a.ItemSize = itemSize;
-  a.Items = ZeroAlloc(static_cast<int64_t>(a.Delta) * itemSize);
-  a.Capacity = a.Delta;
-}
-
 void GrowArrayInitEmpty(TGrowArray &a, int32_t itemSize, int32_t delta) {
   a.SelfRef = &a;
   a.Items = nullptr;
@@ -66,6 +55,12 @@ void GrowArrayInitEmpty(TGrowArray &a, int32_t itemSize, int32_t delta) {
   a.Delta = delta > 0 ? delta : 5;
   a.Capacity = 0;
   a.ItemSize = itemSize;
+}
+
+void GrowArrayInit(TGrowArray &a, int32_t itemSize, int32_t delta) {
+  GrowArrayInitEmpty(a, itemSize, delta);
+  a.Items = ZeroAlloc(static_cast<int64_t>(a.Delta) * itemSize);
+  a.Capacity = a.Delta;
 }
 
 void GrowArrayRelease(TGrowArray &a) {

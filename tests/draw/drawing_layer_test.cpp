@@ -221,15 +221,24 @@ std::vector<double> Flat(const vislin::TDrawing &d) {
   return out;
 }
 
-TEST(Concurrency, TwoDrawingsAtOnceAreTheDrawingsMadeOneAfterTheOther) {
-  // Each drawing keeps its state with its own buffer: two at once on two threads, each with
-  // progress reports and in a mode where the engine draws (its callbacks), give what they give
-  // alone.
+// Two scenes drawn with every edge and the hidden lines: the engine draws them through its
+// callbacks, which find their drawing's state through the buffer.
+class Concurrency : public ::testing::Test {
+ protected:
+  static vislin::TDrawOptions AllEdges() {
+    vislin::TDrawOptions o;
+    o.edges = vislin::TEdges::kAll;
+    o.hidden = true;
+    return o;
+  }
   const vislin::TScene torus = vislin::ReadScene(kExamples + "torus.obj");
   const vislin::TScene blocks = vislin::ReadScene(kExamples + "blocks.obj");
-  vislin::TDrawOptions o;
-  o.edges = vislin::TEdges::kAll;
-  o.hidden = true;
+};
+
+TEST_F(Concurrency, TwoDrawingsAtOnceAreTheDrawingsMadeOneAfterTheOther) {
+  // Each drawing keeps its state with its own buffer: two at once on two threads, each with
+  // progress reports, give what they give alone.
+  vislin::TDrawOptions o = AllEdges();
   std::atomic<int> reports{0};
   o.progress = [&reports](double) {
     ++reports;
@@ -247,14 +256,10 @@ TEST(Concurrency, TwoDrawingsAtOnceAreTheDrawingsMadeOneAfterTheOther) {
   EXPECT_GE(reports.load(), 16);  // at least a start and an end per drawing
 }
 
-TEST(Concurrency, ADrawingMadeInsideAnotherDrawingsCallbackLeavesBothAsTheyAreAlone) {
+TEST_F(Concurrency, ADrawingMadeInsideAnotherDrawingsCallbackLeavesBothAsTheyAreAlone) {
   // The callbacks of each buffer reach their own drawing's state, also when a progress report of
   // one drawing makes another on the same thread.
-  const vislin::TScene torus = vislin::ReadScene(kExamples + "torus.obj");
-  const vislin::TScene blocks = vislin::ReadScene(kExamples + "blocks.obj");
-  vislin::TDrawOptions inner;
-  inner.edges = vislin::TEdges::kAll;
-  inner.hidden = true;
+  vislin::TDrawOptions inner = AllEdges();
   const vislin::TDrawResult innerAlone = vislin::Draw(blocks, inner);
   vislin::TDrawOptions outer = inner;
   inner.progress = [](double) { return false; };
