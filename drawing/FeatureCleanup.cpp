@@ -342,7 +342,8 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
 // Segments of the pieces by grid cell, for finding the pieces that pass near a point. A segment
 // is entered in every cell it passes through and in their neighbours, so that a cell's entries
 // hold every segment within one cell width of any point in it, at a cost that grows with the
-// segment's length, not with its bounding box.
+// segment's length, not with its bounding box. The cells are found through a hash table and hold
+// their entries side by side.
 class TNearGrid {
  public:
   // Cells of width cell, the farthest a point can be looked for.
@@ -350,28 +351,57 @@ class TNearGrid {
     double extent = 0;
     for (const TXY &p : pieces.AllPoints()) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
     cell_ = std::max({cell, extent * 0x1p-40, 1e-300});
-    std::vector<std::pair<int64_t, int64_t>> cells;
+    std::vector<TRef> refs;        // the entries in the order made
+    std::vector<uint32_t> cellOf;  // the cell of each
+    // The segment last entered in each cell (numbered from 1 as they come), so that a segment is
+    // entered in a cell once however many of its points lie near it.
+    std::vector<uint32_t> lastIn;
+    uint32_t segmentNumber = 0;
+    const auto add = [&](int64_t x, int64_t y, uint32_t piece, uint32_t segment) {
+      const uint32_t c = CellId(x, y);
+      if (c >= lastIn.size()) lastIn.resize(std::max<size_t>(2 * lastIn.size(), c + 1), 0);
+      if (lastIn[c] == segmentNumber) return;
+      lastIn[c] = segmentNumber;
+      cellOf.push_back(c);
+      refs.push_back({piece, segment});
+    };
     for (uint32_t k = 0; k < pieces.size(); ++k) {
       if (removed[k]) continue;
       const TPointSpan p = pieces[k].points;
       for (uint32_t i = 0; i + 1 < p.size(); ++i) {
-        // Steps of half a cell along the segment pass through every cell it crosses.
+        ++segmentNumber;
+        // Points of the segment at steps of at most half a cell pass through every cell it
+        // crosses; they lie between its ends as computed here.
+        const double dx = p[i + 1].x - p[i].x, dy = p[i + 1].y - p[i].y;
+        const int64_t ax = Cell(p[i].x), ay = Cell(p[i].y);
+        const int64_t bx = Cell(p[i].x + 1.0 * dx), by = Cell(p[i].y + 1.0 * dy);
+        const int64_t x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by),
+                      y1 = std::max(ay, by);
+        if ((x1 - x0) + (y1 - y0) <= 1) {
+          // Within a cell or two side by side, whose ends lie in them: those cells and their
+          // neighbours.
+          for (int64_t x = x0 - 1; x <= x1 + 1; ++x)
+            for (int64_t y = y0 - 1; y <= y1 + 1; ++y) add(x, y, k, i);
+          continue;
+        }
         const double length = Distance(p[i], p[i + 1]);
         const size_t steps = static_cast<size_t>(std::ceil(2 * length / cell_)) + 1;
-        cells.clear();
         for (size_t j = 0; j <= steps; ++j) {
           const double t = static_cast<double>(j) / static_cast<double>(steps);
-          const int64_t x = Cell(p[i].x + t * (p[i + 1].x - p[i].x));
-          const int64_t y = Cell(p[i].y + t * (p[i + 1].y - p[i].y));
-          for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) cells.emplace_back(x + dx, y + dy);
+          const int64_t x = Cell(p[i].x + t * dx);
+          const int64_t y = Cell(p[i].y + t * dy);
+          for (int64_t ox = -1; ox <= 1; ++ox)
+            for (int64_t oy = -1; oy <= 1; ++oy) add(x + ox, y + oy, k, i);
         }
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-        for (const auto &c : cells) entries_.push_back({c.first, c.second, k, i});
       }
     }
-    std::sort(entries_.begin(), entries_.end());
+    // The entries grouped by cell (a counting sort), each cell's in the order made.
+    start_.assign(keys_.size() + 1, 0);
+    for (const uint32_t c : cellOf) ++start_[c + 1];
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    entries_.resize(refs.size());
+    std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+    for (size_t e = 0; e < refs.size(); ++e) entries_[next[cellOf[e]]++] = refs[e];
   }
 
   // Whether a segment of a piece that accept(piece) takes passes within reach (at most the
@@ -380,12 +410,18 @@ class TNearGrid {
   template <class TAccept>
   bool Near(const TXY &q, const TXY *direction, double reach, TAccept accept) const {
     const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
-    const TEntry key{Cell(q.x), Cell(q.y), 0, 0};
-    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key);
-         it != entries_.end() && it->x == key.x && it->y == key.y; ++it) {
-      if (!accept(it->piece)) continue;
-      const TPointSpan p = pieces_[it->piece].points;
-      const TXY a = p[it->segment], b = p[it->segment + 1];
+    const uint32_t cell = FindCell(Cell(q.x), Cell(q.y));
+    if (cell == kNoCell) return false;
+    for (uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
+      const TRef &ref = entries_[e];
+      if (!accept(ref.piece)) continue;
+      const TPointSpan p = pieces_[ref.piece].points;
+      const TXY a = p[ref.segment], b = p[ref.segment + 1];
+      // Most segments of a cell lie farther than reach from q even along one axis: they are
+      // passed over without measuring.
+      if (q.x < std::min(a.x, b.x) - reach || q.x > std::max(a.x, b.x) + reach ||
+          q.y < std::min(a.y, b.y) - reach || q.y > std::max(a.y, b.y) + reach)
+        continue;
       const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
       if (!(length2 > 0)) {
         if (Distance(q, a) <= reach && !direction) return true;
@@ -400,18 +436,48 @@ class TNearGrid {
   }
 
  private:
-  struct TEntry {
-    int64_t x, y;
+  struct TRef {
     uint32_t piece, segment;
-    bool operator<(const TEntry &o) const {
-      return std::tie(x, y, piece, segment) < std::tie(o.x, o.y, o.piece, o.segment);
-    }
   };
+  struct TKey {
+    int64_t x, y;
+  };
+  static constexpr uint32_t kNoCell = UINT32_MAX;
   int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
+  static size_t Hash(int64_t x, int64_t y) {
+    uint64_t h =
+        static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+  // The number of cell (x, y), made when it is new.
+  uint32_t CellId(int64_t x, int64_t y) {
+    if (2 * (keys_.size() + 1) > table_.size()) {
+      // Twice the room, the cells entered again.
+      table_.assign(std::max<size_t>(64, 2 * table_.size()), kNoCell);
+      for (uint32_t c = 0; c < keys_.size(); ++c) table_[Slot(keys_[c].x, keys_[c].y)] = c;
+    }
+    const size_t s = Slot(x, y);
+    if (table_[s] == kNoCell) {
+      table_[s] = static_cast<uint32_t>(keys_.size());
+      keys_.push_back({x, y});
+    }
+    return table_[s];
+  }
+  // The slot of cell (x, y) in the table: where it is, or the empty one where it would go.
+  size_t Slot(int64_t x, int64_t y) const {
+    const size_t mask = table_.size() - 1;
+    size_t s = Hash(x, y) & mask;
+    while (table_[s] != kNoCell && !(keys_[table_[s]].x == x && keys_[table_[s]].y == y)) s = (s + 1) & mask;
+    return s;
+  }
+  uint32_t FindCell(int64_t x, int64_t y) const { return table_.empty() ? kNoCell : table_[Slot(x, y)]; }
 
   const TPolylines &pieces_;
   double cell_ = 1;
-  std::vector<TEntry> entries_;
+  std::vector<TKey> keys_;       // of each cell
+  std::vector<uint32_t> table_;  // open-addressing hash of keys_: cell numbers, kNoCell where empty
+  std::vector<uint32_t> start_;  // the entries of cell c are entries_[start_[c] .. start_[c + 1])
+  std::vector<TRef> entries_;
 };
 
 // Ends of the pieces that lie on another line of the drawing count as not free: on a line of the
