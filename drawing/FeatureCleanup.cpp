@@ -340,10 +340,10 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
 }
 
 // Segments of the pieces by grid cell, for finding the pieces that pass near a point. A segment
-// is entered in every cell it passes through and in their neighbours, so that a cell's entries
-// hold every segment within one cell width of any point in it, at a cost that grows with the
-// segment's length, not with its bounding box. The cells are found through a hash table and hold
-// their entries side by side.
+// is entered in every cell it passes through, and a point is looked for in its own cell and the
+// eight around it, so that every segment within one cell width of the point is met, at a cost
+// that grows with the segment's length, not with its bounding box. The cells are found through a
+// hash table and hold their entries side by side.
 class TNearGrid {
  public:
   // Cells of width cell, the farthest a point can be looked for.
@@ -378,20 +378,16 @@ class TNearGrid {
         const int64_t x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by),
                       y1 = std::max(ay, by);
         if ((x1 - x0) + (y1 - y0) <= 1) {
-          // Within a cell or two side by side, whose ends lie in them: those cells and their
-          // neighbours.
-          for (int64_t x = x0 - 1; x <= x1 + 1; ++x)
-            for (int64_t y = y0 - 1; y <= y1 + 1; ++y) add(x, y, k, i);
+          // Within a cell or two side by side: the cells of its ends.
+          add(ax, ay, k, i);
+          add(bx, by, k, i);
           continue;
         }
         const double length = Distance(p[i], p[i + 1]);
         const size_t steps = static_cast<size_t>(std::ceil(2 * length / cell_)) + 1;
         for (size_t j = 0; j <= steps; ++j) {
           const double t = static_cast<double>(j) / static_cast<double>(steps);
-          const int64_t x = Cell(p[i].x + t * dx);
-          const int64_t y = Cell(p[i].y + t * dy);
-          for (int64_t ox = -1; ox <= 1; ++ox)
-            for (int64_t oy = -1; oy <= 1; ++oy) add(x + ox, y + oy, k, i);
+          add(Cell(p[i].x + t * dx), Cell(p[i].y + t * dy), k, i);
         }
       }
     }
@@ -410,8 +406,21 @@ class TNearGrid {
   template <class TAccept>
   bool Near(const TXY &q, const TXY *direction, double reach, TAccept accept) const {
     const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
-    const uint32_t cell = FindCell(Cell(q.x), Cell(q.y));
-    if (cell == kNoCell) return false;
+    const int64_t qx = Cell(q.x), qy = Cell(q.y);
+    for (int64_t ox = -1; ox <= 1; ++ox) {
+      for (int64_t oy = -1; oy <= 1; ++oy) {
+        const uint32_t cell = FindCell(qx + ox, qy + oy);
+        if (cell != kNoCell && NearIn(cell, q, direction, reach, parallelCos, accept)) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Near for the segments entered in one cell.
+  template <class TAccept>
+  bool NearIn(uint32_t cell, const TXY &q, const TXY *direction, double reach, double parallelCos,
+              TAccept &accept) const {
     for (uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
       const TRef &ref = entries_[e];
       if (!accept(ref.piece)) continue;
@@ -435,7 +444,6 @@ class TNearGrid {
     return false;
   }
 
- private:
   struct TRef {
     uint32_t piece, segment;
   };
