@@ -81,7 +81,7 @@ class TSegmentGrid {
     }
     // Cells of a few segments' length, not finer than the coordinates resolve, nor than the
     // tolerance.
-    cell_ = std::max({segments > 0 ? 4 * length / static_cast<double>(segments) : 1.0, extent * 0x1p-40,
+    cell_ = std::max({segments > 0 ? 2 * length / static_cast<double>(segments) : 1.0, extent * 0x1p-40,
                       8 * tolerance, 1e-300});
     for (uint32_t k = 0; k < strokes.size(); ++k) {
       const TPointSpan p = lines[strokes[k]].points;
@@ -106,6 +106,11 @@ class TSegmentGrid {
     for (; it != entries_.end() && it->x == key.x && it->y == key.y; ++it) {
       const TPointSpan p = lines_[strokes_[it->stroke]].points;
       const TXY a = p[it->segment], b = p[it->segment + 1];
+      // A point within tolerance of a segment lies within tolerance of its box: most of a cell's
+      // segments are passed over by that alone.
+      if (q.x < std::min(a.x, b.x) - tolerance_ || q.x > std::max(a.x, b.x) + tolerance_ ||
+          q.y < std::min(a.y, b.y) - tolerance_ || q.y > std::max(a.y, b.y) + tolerance_)
+        continue;
       const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
       if (!(length2 > 0)) continue;
       const double t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2;
@@ -519,12 +524,14 @@ void AddPassingLines(const TPolylines &pieces, const std::vector<bool> &removed,
   }
 }
 
-// Cells of a few segments' length for a TNearGrid of the lines, at least tolerance wide.
+// Cells of about a segment's length for a TNearGrid of the lines, at least tolerance wide: where
+// many lines lie over each other (the hidden lines of a whole mesh under its visible ones), wider
+// cells would hold many segments for each one near.
 double CellFor(const TPolylines &lines, double tolerance) {
   double length = 0;
   for (const TPolyline &l : lines) length += LengthOf(l.points);
   const size_t points = lines.AllPoints().size();
-  return std::max(tolerance, points > 0 ? 4 * length / static_cast<double>(points) : 0.0);
+  return std::max(tolerance, points > 0 ? length / static_cast<double>(points) : 0.0);
 }
 
 // 2c. Doubled strands, the longest pieces first: a feature piece each of whose points (its own
