@@ -4,14 +4,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "geometry/VectorMath.h"
 #include "vislin/drawing/Plotter.h"
 
 namespace vislin {
 namespace {
 
-bool Finite(const TXY &p) {
-  return std::isfinite(p.x) && std::isfinite(p.y);
-}
+using vec::Finite;
 
 // Walks a polyline run of finite points along the pattern and appends its dashes to out.
 class TDasher {

@@ -278,17 +278,9 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   result.engineSeconds += SecondsSince(freeStart);
   // A camera draws what lies in its field of view only.
   if (view.window > 0) {
-    result.drawing.visible = CutToWindow(result.drawing.visible, view.window, view);
-    result.drawing.hidden = CutToWindow(result.drawing.hidden, view.window, view);
-    if (features) {
-      for (const TPolylines *layer : {&result.drawing.visible, &result.drawing.hidden}) {
-        for (const TPolyline &l : *layer) {
-          for (const TXY &p : {l.points.front(), l.points.back()})
-            if (std::max(std::fabs(p.x), std::fabs(p.y)) >= view.window - kStrokeTolerance)
-              cutEnds.push_back(p);
-        }
-      }
-    }
+    std::vector<TXY> *cuts = features ? &cutEnds : nullptr;
+    result.drawing.visible = CutToWindow(result.drawing.visible, view.window, view, cuts);
+    result.drawing.hidden = CutToWindow(result.drawing.hidden, view.window, view, cuts);
   }
   // Pieces that meet end to end become one polyline, so that a plotter lifts its pen less.
   result.drawing.visible = JoinPolylines(result.drawing.visible, kStrokeTolerance);

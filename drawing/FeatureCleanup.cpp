@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "PointTree.h"
+#include "geometry/VectorMath.h"
 
 namespace vislin {
 namespace {
+
+using vec::Distance;
+using vec::Finite;
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 // Largest turns (degrees) at which pieces are joined: of different kinds where two meet, and
@@ -33,16 +37,8 @@ constexpr double kDoubledSpread = 0.125;
 // Largest angle (degrees) between a doubled strand and the line it runs beside.
 constexpr double kDoubledTurnDeg = 30;
 
-bool Finite(const TXY &p) {
-  return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
 bool AllFinite(const TPointSpan &p) {
   return std::all_of(p.begin(), p.end(), Finite);
-}
-
-double Distance(const TXY &a, const TXY &b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 // The kinds a draughtsman draws as one line where they run on into each other.

@@ -28,7 +28,7 @@ TXY Along(const TXY &a, const TXY &b, double t) {
 
 }  // namespace
 
-TPolylines CutToWindow(const TPolylines &lines, double halfSide, const TView &view) {
+TPolylines CutToWindow(const TPolylines &lines, double halfSide, const TView &view, std::vector<TXY> *cuts) {
   TPolylines out;
   out.Reserve(lines.size(), lines.AllPoints().size(), lines.Has3d());
   std::vector<TXY> piece;
@@ -65,13 +65,17 @@ TPolylines CutToWindow(const TPolylines &lines, double halfSide, const TView &vi
       if (t0 > 0 || piece.empty()) {
         finish();
         piece.push_back(Along(a, b, t0));
+        if (cuts && t0 > 0) cuts->push_back(piece.back());
         if (with3d) piece3d.push_back(point3d(l.points3d[i], l.points3d[i + 1], t0));
       }
       if (t1 > t0) {
         piece.push_back(Along(a, b, t1));
         if (with3d) piece3d.push_back(point3d(l.points3d[i], l.points3d[i + 1], t1));
       }
-      if (t1 < 1) finish();
+      if (t1 < 1) {
+        if (cuts) cuts->push_back(piece.back());
+        finish();
+      }
     }
     finish();
   }

@@ -12,8 +12,12 @@
 #include <tuple>
 #include <utility>
 
+#include "geometry/VectorMath.h"
+
 namespace vislin {
 namespace {
+
+using vec::Finite;
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
@@ -33,10 +37,6 @@ uint64_t Hash(const TCellKey &k) {
 bool Near(const TXY &a, const TXY &b, double tolerance2) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy <= tolerance2;
-}
-
-bool Finite(const TXY &p) {
-  return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 // Appends the points of the piece (reversed: from its last point on) to out, and their 3D points

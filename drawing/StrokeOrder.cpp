@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "PointTree.h"
+#include "geometry/VectorMath.h"
 #include "vislin/drawing/Plotter.h"
 
 namespace vislin {
 namespace {
 
-bool Finite(const TXY &p) {
-  return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-double Distance(const TXY &a, const TXY &b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
-}
+using vec::Distance;
+using vec::Finite;
 
 // Nearest ends asked for each end of a stroke when looking for improving moves.
 constexpr size_t kNeighbours = 6;

@@ -44,5 +44,14 @@ inline TXyz UnitOrZero(const TXyz &a) {
   return l > 0 ? Scale(a, 1 / l) : a;
 }
 
+// Whether both coordinates of a point of the plane are finite.
+inline bool Finite(const TXY &p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+// The distance between two points of the plane (std::hypot of their differences).
+inline double Distance(const TXY &a, const TXY &b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 }  // namespace vec
 }  // namespace vislin

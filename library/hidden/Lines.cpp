@@ -11,8 +11,7 @@
 namespace kv {
 namespace {
 
-// Faces and lines a thread of a computation takes at a time.
-constexpr int32_t kFacesPerUnit = 16;
+// Lines a thread of a computation takes at a time.
 constexpr int32_t kLinesPerUnit = 16;
 
 double Cross2(const TXY &a, const TXY &b) {

@@ -15,6 +15,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// One of two words, in any case, for an option: the value that goes with it, or TUsageError naming
+// the option and both words.
+template <class T>
+T OneOf(const std::string &option, const std::string &text, const char *first, T firstValue,
+        const char *second, T secondValue) {
+  const std::string word = Lower(text);
+  if (word == first) return firstValue;
+  if (word == second) return secondValue;
+  throw TUsageError(option + ": expected " + first + " or " + second + ", not '" + word + "'");
+}
+
 // A finite number in '.' notation, or TUsageError naming the option.
 double Number(const std::string &option, const std::string &text) {
   const char *first = text.data();
@@ -212,13 +223,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--perspective") {
       o.draw.view.perspective = PositiveNumber(arg, next());
     } else if (arg == "--edges") {
-      std::string e = Lower(next());
-      if (e == "all")
-        o.draw.edges = TEdges::kAll;
-      else if (e == "feature")
-        o.draw.edges = TEdges::kFeature;
-      else
-        throw TUsageError("--edges: expected all or feature, not '" + e + "'");
+      o.draw.edges = OneOf(arg, next(), "all", TEdges::kAll, "feature", TEdges::kFeature);
     } else if (arg == "--crease") {
       o.draw.creaseDeg = Number(arg, next());
       if (o.draw.creaseDeg < 0 || o.draw.creaseDeg > 180)
@@ -240,13 +245,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--landscape") {
       landscape = true;
     } else if (arg == "--layers") {
-      const std::string l = Lower(next());
-      if (l == "visibility")
-        o.style.layers = TLayers::kVisibility;
-      else if (l == "kind")
-        o.style.layers = TLayers::kKind;
-      else
-        throw TUsageError("--layers: expected visibility or kind, not '" + l + "'");
+      o.style.layers = OneOf(arg, next(), "visibility", TLayers::kVisibility, "kind", TLayers::kKind);
     } else if (arg == "--margin") {
       o.style.marginMm = Number(arg, next());
       if (o.style.marginMm < 0) throw TUsageError("--margin: must not be negative");
@@ -262,23 +261,11 @@ TOptions ParseOptions(int argc, const char *const *argv) {
     } else if (arg == "--solid-hidden") {
       o.style.dashHidden = false;
     } else if (arg == "--order") {
-      const std::string order = Lower(next());
-      if (order == "plotter")
-        o.plotter.order = TStrokeOrder::kPlotter;
-      else if (order == "none")
-        o.plotter.order = TStrokeOrder::kNone;
-      else
-        throw TUsageError("--order: expected plotter or none, not '" + order + "'");
+      o.plotter.order = OneOf(arg, next(), "plotter", TStrokeOrder::kPlotter, "none", TStrokeOrder::kNone);
     } else if (arg == "--min-length") {
       o.plotter.minLengthMm = NumberIn(arg, next(), 0, kMaxWidthMm, " mm");
     } else if (arg == "--dashes") {
-      const std::string dashes = Lower(next());
-      if (dashes == "style")
-        o.plotter.dashes = TDashes::kStyle;
-      else if (dashes == "geometry")
-        o.plotter.dashes = TDashes::kGeometry;
-      else
-        throw TUsageError("--dashes: expected style or geometry, not '" + dashes + "'");
+      o.plotter.dashes = OneOf(arg, next(), "style", TDashes::kStyle, "geometry", TDashes::kGeometry);
     } else if (arg == "--dpi") {
       o.style.dpi = NumberIn(arg, next(), kMinDpi, kMaxDpi, "");
     } else if (arg == "--stats") {
