@@ -67,14 +67,18 @@ TEST(WorkCrew, StopsWhenTheCheckSaysSo) {
   EXPECT_LE(units.load(), 102);
 }
 
-// An exception in a unit stops the crew and reaches the caller.
+// An exception in a unit stops the crew and reaches the caller. Units after the 50th wait for the
+// stop, so that a thread that took unit 50 and was then held up by the system cannot find all the
+// others done when it throws.
 TEST(WorkCrew, PassesAnExceptionOfAUnitOn) {
   std::atomic<int32_t> units{0};
   EXPECT_THROW(RunCrew(
                    2, 100000, 1,
-                   [&](int32_t, int32_t first, int32_t, TCrewControl &) {
+                   [&](int32_t, int32_t first, int32_t, TCrewControl &control) {
                      ++units;
                      if (first == 50) throw std::runtime_error("unit 50");
+                     while (first > 50 && !control.Stop)
+                       std::this_thread::sleep_for(std::chrono::microseconds(50));
                    },
                    [] { return false; }),
                std::runtime_error);
