@@ -193,6 +193,12 @@ class TkvHiddenbuffer {
   // Signed distance of the point of polygon p at position t from the plane of polygon q, in
   // working units.
   double DistanceAt(int32_t p, int32_t q, double t);
+  // Signed distance of the point of polygon p at position tp from the plane of polygon q taken
+  // through a point of q's edge at position tq, in working units. Where the two points lie on one line of
+  // sight (at a crossing of the outlines) this is their difference in depth: unlike a distance from
+  // the plane through q's first point, it does not take up q's departure from flatness, which a
+  // plane seen nearly edge-on magnifies many times along the line of sight.
+  double DistanceAcross(int32_t p, double tp, int32_t q, double tq);
   // Computes the working outlines of every polygon from its projected points.
   void BuildWorkScene();
   // Frees the working outlines.

@@ -14,8 +14,13 @@ void InsertToggle(TMask &t, double v) {
 }
 
 void InsertStretch(TMask &t, double from, double to, int32_t edges) {
-  InsertToggle(t, -(from > 0 ? from : edges));
-  InsertToggle(t, +(to > 0 ? to : edges));
+  const double start = from > 0 ? from : edges, end = to > 0 ? to : edges;
+  // A stretch that does not wrap and is no longer than the tolerance of positions has no length
+  // the mask can hold: its end would be placed before its start, and the mask would read as
+  // hidden all the way round but for that hair.
+  if (start <= end && !(end - start > GeoTolerance)) return;
+  InsertToggle(t, -start);
+  InsertToggle(t, +end);
 }
 
 void SetStartState(TMask &t) {

@@ -16,7 +16,8 @@ using TMask = std::vector<double>;
 void InsertToggle(TMask &t, double v);
 // Adds the hidden stretch of a closed outline of `edges` edges from position from to position to
 // (through position 0 when to < from). A stretch end at position 0 is written as position `edges`,
-// the same point, since the sign of a toggle at 0 could not tell a start from an end.
+// the same point, since the sign of a toggle at 0 could not tell a start from an end. A stretch
+// that does not wrap and is no longer than the tolerance of positions is left out.
 void InsertStretch(TMask &t, double from, double to, int32_t edges);
 // Sets entry 0 from the last toggle: visible at 0 when the last toggle ends a hidden stretch.
 void SetStartState(TMask &t);

@@ -415,12 +415,13 @@ bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
 }
 
 bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2) {
-  // 1.-2. The occluder's outline at the two crossings against i's plane.
+  // 1.-2. The occluder's outline at the two crossings against i's plane, taken through i's point at
+  // the crossing: the two points lie on one line of sight there.
   int32_t j = c1.OtherIndex;
-  double d = DistanceAt(j, i, c1.Cross.PosB);
+  double d = DistanceAcross(j, c1.Cross.PosB, i, c1.Cross.PosA);
   if (!FloatEqual(d, 0)) return d > GeoTolerance;
   j = c2.OtherIndex;
-  d = DistanceAt(j, i, c2.Cross.PosB);
+  d = DistanceAcross(j, c2.Cross.PosB, i, c2.Cross.PosA);
   if (!FloatEqual(d, 0)) return d > GeoTolerance;
   // 3. i's vertices inside the stretch against the occluder's plane. The walk targets are wrapped
   // into range so that a position a hair below 0 cannot make the walk run forever.
@@ -472,6 +473,23 @@ double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
   TXyz point = InterpolatePoint(a, b, f);
   const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
   return PlaneDistance(point, wq.PlanePoint, wq.PlaneNormal) * depthScale_;
+}
+
+double TkvHiddenbuffer::DistanceAcross(int32_t p, double tp, int32_t q, double tq) {
+  if (!CanMeasure()) return 0;
+  const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
+  const int32_t kp = FloorRound(tp);
+  const TXyz point =
+      InterpolatePoint(wp.Points3D[IntMod(kp, wp.Count3D)], wp.Points3D[IntMod(kp + 1, wp.Count3D)], tp - kp);
+  // Any point of q's edge serves to place the plane; the one at the same fraction is near the
+  // crossing, which is all that matters, so it is taken along the edge without the interpolation
+  // event (whose points are those whose depth is asked).
+  const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
+  const int32_t kq = FloorRound(tq);
+  const TXyz &a = wq.Points3D[IntMod(kq, wq.Count3D)];
+  const TXyz &b = wq.Points3D[IntMod(kq + 1, wq.Count3D)];
+  const TXyz planePoint = XyzAdd(a, XyzScale(XyzSub(b, a), tq - kq));
+  return PlaneDistance(point, planePoint, wq.PlaneNormal) * depthScale_;
 }
 
 TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {

@@ -57,6 +57,41 @@ TEST(MaskTest, InsertToggleKeepsOrderByPosition) {
   EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.500001, 2.5, -3.0}));
 }
 
+struct TStretchCase {
+  const char *name;
+  double from, to;
+  TMask expected;  // after inserting into [1.0] and setting the start state
+};
+
+// Stretches of a closed outline of 4 edges.
+const TStretchCase kStretchCases[] = {
+    {"plain stretch", 1.0, 2.5, {1.0, -1.0, 2.5}},
+    {"through position 0", 3.5, 0.5, {-1.0, 0.5, -3.5}},
+    {"ending at position 0", 3.5, 0.0, {1.0, -3.5, 4.0}},
+    {"starting at position 0", 0.0, 0.5, {-1.0, 0.5, -4.0}},
+    // Shorter than the tolerance of positions: its two toggles could not be put in order, and the
+    // end before the start would read as hidden all the way round.
+    {"a hair long", 2.9999948, 3.0, {1.0}},
+    {"a hair long before position 0", 3.9999995, 0.0, {1.0}},
+    {"just longer than the tolerance", 2.99998, 3.0, {1.0, -2.99998, 3.0}},
+};
+
+void PrintTo(const TStretchCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
+class InsertStretchTest : public ::testing::TestWithParam<TStretchCase> {};
+
+TEST_P(InsertStretchTest, HidesTheStretchOrNothing) {
+  TMask t{1.0};
+  InsertStretch(t, GetParam().from, GetParam().to, 4);
+  SetStartState(t);
+  EXPECT_EQ(t, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertStretchTest, ::testing::ValuesIn(kStretchCases),
+                         kvtest::CaseName<TStretchCase>);
+
 TEST(MaskTest, StartStateFollowsLastToggle) {
   TMask ends{1.0, -1.0, 2.0}, wraps{1.0, 0.5, -3.0}, none{-1.0};
   SetStartState(ends);

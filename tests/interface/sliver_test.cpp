@@ -49,6 +49,20 @@ const std::vector<TXyz> kMeshFace = {P3(0.375, -0.2175, -0.355255), P3(0.5, -0.2
 const std::vector<TXyz> kMeshSliver = {P3(0.5, -0.128412, -0.292874), P3(0.5, 0.177081, -0.362382),
                                        P3(0.5, 0.166979, -0.359675)};
 
+// Two faces of a coarse torus (vertices written with 6 decimals) that share one corner, seen along
+// -(0.5, 0.7071, 0.5): the first stands almost edge-on to the viewer (its normal 89 degrees off the
+// line of sight) and passes behind the second from the shared corner (position 1) to position
+// 2.4102887; the second hides that and is hidden nowhere. Along the line of sight the first's
+// plane magnifies its small departure from flatness about 75 times, so the shared corner seems to
+// lie 1e-5 behind it; and the second's edge meets the first's plane a hair before the shared
+// corner, leaving a piece far shorter than the tolerance of positions.
+const TXyzBase kTorusView = {P3(0, 0, 0), P3(0.853553390593, -0.5, -0.146446609407),
+                             P3(0.146446609407, 0.5, -0.853553390593), P3(0.5, 0.707106781187, 0.5)};
+const std::vector<TXyz> kTorusEdgeOn = {P3(2.478612, 0.326315, 0.866025), P3(2.414815, 0.647048, 0.866025),
+                                        P3(2.214765, 0.593444, 0.707107), P3(2.273277, 0.299283, 0.707107)};
+const std::vector<TXyz> kTorusFace = {P3(2.647777, 0.70947, 0.965926), P3(2.532521, 1.049005, 0.965926),
+                                      P3(2.309699, 0.956709, 0.866025), P3(2.414815, 0.647048, 0.866025)};
+
 struct SliverCase {
   const char *name;
   std::vector<TXyz> behind, front;  // the polygon behind and the occluder
@@ -121,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Interface, SliverCorners,
                                            SliverCase{"notch_over_a_long_edge", kLongEdge, kNotched, true,
                                                       IdentityBase(), 1e30, 2.0 / 501 + 1e-6},
                                            SliverCase{"mesh_sliver_seen_aslant", kMeshFace, kMeshSliver,
-                                                      false, kMeshView, 1e-6, -1}),
+                                                      false, kMeshView, 1e-6, -1},
+                                           // projected lengths: 0.24335 hidden, 0.57090 visible
+                                           SliverCase{"edge_on_face_behind_its_neighbour", kTorusEdgeOn,
+                                                      kTorusFace, false, kTorusView, 0.2434, 0.5710}),
                          [](const ::testing::TestParamInfo<SliverCase> &param) {
                            return std::string(param.param.name);
                          });
