@@ -118,6 +118,57 @@ int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
   return j;
 }
 
+// Index of the last point before index i (cyclically, at most count + 1 steps) that is not the
+// same point as point i.
+int32_t PrevDistinct(const TXY *p, int32_t count, int32_t i) {
+  int32_t j = i;
+  for (int32_t step = 0; step <= count; ++step) {
+    j = j > 0 ? j - 1 : count - 1;
+    if (!XYEqual(p[j], p[i])) return j;
+  }
+  return j;
+}
+
+// Whether the edge p0->p1 takes a meeting with the edge q0->q1 by the rules of SegmentCross.
+bool MeetingTaken(const TXY &p0, const TXY &p1, const TXY &q0, const TXY &q1) {
+  double s = 0, u = 0, det = 0;
+  return XYLineIntersection(p0, p1, q0, q1, s, u, det) && s > GeoTolerance && s <= 1 + GeoTolerance &&
+         u > GeoTolerance && u <= 1 + GeoTolerance;
+}
+
+// A meeting within tolerance of the start of an edge is left to the edge before it, which takes it
+// as a meeting at its end. But tolerances along edges are fractions of the edges' own lengths:
+// beside a corner between a short and a long edge, a meeting can lie at the start of the long edge
+// by its tolerance and beyond the end of the short edge by the short one's. Then neither edge
+// would report it and the passage would be lost. Given the fractions t along A's edge a0->a1 and u
+// along B's edge b0->b1 of a meeting that SegmentCross left to an edge before (ap->a0 or bp->b0),
+// this tells whether that edge does not take it either; the meeting is then a crossing of these
+// two edges, classified as one where neither edge ends (dirA and dirB are set).
+bool LostAtStart(double t, double u, const TXY &ap, const TXY &a0, const TXY &a1, const TXY &bp,
+                 const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
+  const bool startA = t > 0 && t <= GeoTolerance, startB = u > 0 && u <= GeoTolerance;
+  const bool clearA =
+      t > GeoTolerance && t<1 - GeoTolerance, clearB = u> GeoTolerance && u < 1 - GeoTolerance;
+  if (startB && clearA) {
+    if (MeetingTaken(a0, a1, bp, b0)) return false;
+  } else if (startA && clearB) {
+    if (MeetingTaken(ap, a0, b0, b1)) return false;
+  } else {
+    return false;
+  }
+  const double w = XYCross(XYSub(a1, b0), XYSub(b1, b0));
+  if (w > GeoTolerance) {
+    dirA = -1;
+    dirB = +1;
+  } else if (w < -GeoTolerance) {
+    dirA = +1;
+    dirB = -1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Whether the first point of A (vertices, then edge middles) clearly off B's outline lies inside B.
 bool ClearlyInside(const TXY *A, int32_t nA, const TXY *B, int32_t nB) {
   // A point well outside B's box is clearly off its outline and outside it.
@@ -289,8 +340,14 @@ void TCrossList::ComputeCrossings() {
         if (std::fabs(det) > 1e-6) {
           const double u = (w.x * d1.y - w.y * d1.x) / det;
           const double t = (w.x * d2.y - w.y * d2.x) / det;
-          if (!(t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance))
+          if (!(t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance)) {
+            int32_t dirA = 0, dirB = 0;
+            if ((t <= GeoTolerance || u <= GeoTolerance) &&
+                LostAtStart(t, u, A[PrevDistinct(A, nA, m)], a0, a1, B[PrevDistinct(B, nB, k)], b0, b1, dirA,
+                            dirB))
+              AddCross(PositionOn(m + t, nA), PositionOn(k + u, nB), dirA, dirB);
             continue;
+          }
         }
       }
       if (!b2) b2 = &B[NextDistinct(B, nB, k1)];

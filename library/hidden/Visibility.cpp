@@ -283,12 +283,29 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
   t.assign(1, 1.0);
   const int32_t count = static_cast<int32_t>(seq.size());
   int32_t dirIn = ClockWise ? +1 : -1;
-  for (int32_t k = seq[0].Cross.DirA == dirIn ? 0 : 1; k < count; k += 2) {
-    const TSortedCross &c1 = seq[static_cast<size_t>(k)];
-    const TSortedCross &c2 = seq[static_cast<size_t>(IntMod(k + 1, count))];
+  // Along the polygon the crossings enter and leave the face by turns. Where tolerance has counted
+  // one passage twice (an edge passing a hair beside a corner of the face between a long and a
+  // short edge: the long edge's tolerance takes it through the corner, the short edge sees a
+  // crossing of its own), pairing them two by two would shift every later pair onto the outside.
+  // So a stretch opens at an entry and closes at the next exit; an entry while inside, or an exit
+  // while outside, is passed over. The walk starts at the first entry and goes once round.
+  int32_t first = 0;
+  while (first < count && seq[static_cast<size_t>(first)].Cross.DirA != dirIn) ++first;
+  int32_t open = -1;
+  for (int32_t step = 0; first < count && step < count; ++step) {
+    const int32_t k = (first + step) % count;
+    if (seq[static_cast<size_t>(k)].Cross.DirA == dirIn) {
+      if (open < 0) open = k;
+      continue;
+    }
+    if (open < 0) continue;
+    const TSortedCross &c1 = seq[static_cast<size_t>(open)];
+    const TSortedCross &c2 = seq[static_cast<size_t>(k)];
+    const bool wraps = k < open;
+    open = -1;
     // Two crossings within tolerance of each other bound a stretch of no length; its toggles could
     // not even be told apart in the mask, where they would read as a stretch all the way round.
-    if (k + 1 < count && !(c2.Cross.PosA - c1.Cross.PosA > GeoTolerance)) continue;
+    if (!wraps && !(c2.Cross.PosA - c1.Cross.PosA > GeoTolerance)) continue;
     // A pairing that tolerance ties have put out of order (crossings closer together than the
     // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
     // stretch that runs outside the face; such a stretch is not hidden by it.

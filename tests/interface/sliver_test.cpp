@@ -63,6 +63,30 @@ const std::vector<TXyz> kTorusEdgeOn = {P3(2.478612, 0.326315, 0.866025), P3(2.4
 const std::vector<TXyz> kTorusFace = {P3(2.647777, 0.70947, 0.965926), P3(2.532521, 1.049005, 0.965926),
                                       P3(2.309699, 0.956709, 0.866025), P3(2.414815, 0.647048, 0.866025)};
 
+// Two pairs from a CAD part's cap, a fan of long thin triangles at z = -0.103293, seen from below
+// (z up): an edge of a small upright triangle standing on the cap passes a few millionths beside a
+// corner of a cap triangle where a long edge meets a short one. By the long edge's tolerance (a
+// fraction of its own length) the passage lies at the corner; by the short edge's it does not.
+// Taken by the long edge as ending at the corner and by the short one as a crossing of its own,
+// the passage was counted twice (first pair); left by the long edge to the edge before it, which
+// found it beyond its end, it was not counted at all (second pair). Either way the upright
+// triangle's entries into the cap triangle and exits from it fell out of step, and stretches
+// behind the cap were drawn.
+const TXyzBase kCapViewA = {P3(0, 0, 0), P3(-0.4227198612070278, 0.9062604034940019, 0),
+                            P3(0.5309574751457883, 0.2476620067864931, 0.810399710008152),
+                            P3(0.73443316818341, 0.3425720529368615, -0.5858773847988189)};
+const std::vector<TXyz> kUprightA = {P3(-0.364581, -0.246589, -0.103293), P3(-0.364581, -0.246589, 0.0217069),
+                                     P3(-0.354479, -0.243882, -0.103293)};
+const std::vector<TXyz> kCapA = {P3(0.375, -0.3125, -0.103293), P3(-0.336433, -0.233463, -0.103293),
+                                 P3(-0.329037, -0.226067, -0.103293)};
+const TXyzBase kCapViewB = {P3(0, 0, 0), P3(0.8440417015477422, 0.5362775457245923, 0),
+                            P3(0.2534136477328581, -0.3988451281115295, 0.881308167966475),
+                            P3(0.4726257813440979, -0.743860845678347, -0.4725419696445761)};
+const std::vector<TXyz> kUprightB = {P3(-0.413567, -0.141537, -0.103293), P3(-0.405, -0.135539, 0.0217069),
+                                     P3(-0.413567, -0.141537, 0.0217069)};
+const std::vector<TXyz> kCapB = {P3(-0.375, -0.3125, -0.103293), P3(-0.345, -0.239462, -0.103293),
+                                 P3(0.375, -0.3125, -0.103293)};
+
 struct SliverCase {
   const char *name;
   std::vector<TXyz> behind, front;  // the polygon behind and the occluder
@@ -138,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(Interface, SliverCorners,
                                                       false, kMeshView, 1e-6, -1},
                                            // projected lengths: 0.24335 hidden, 0.57090 visible
                                            SliverCase{"edge_on_face_behind_its_neighbour", kTorusEdgeOn,
-                                                      kTorusFace, false, kTorusView, 0.2434, 0.5710}),
+                                                      kTorusFace, false, kTorusView, 0.2434, 0.5710},
+                                           // 0.017923 hidden, 0.184962 visible
+                                           SliverCase{"passage_beside_a_corner_counted_twice", kUprightA,
+                                                      kCapA, false, kCapViewA, 0.0182, 0.1852},
+                                           // 0.079863 hidden, 0.151188 visible
+                                           SliverCase{"passage_beside_a_corner_not_counted", kUprightB, kCapB,
+                                                      false, kCapViewB, 0.0801, 0.1514}),
                          [](const ::testing::TestParamInfo<SliverCase> &param) {
                            return std::string(param.param.name);
                          });
