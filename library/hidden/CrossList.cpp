@@ -290,6 +290,19 @@ void TCrossList::AddCross(double posA, double posB, int32_t dirA, int32_t dirB) 
   Crosses.insert(Crosses.begin() + static_cast<std::ptrdiff_t>(i), TCross{posA, posB, dirA, dirB, false});
 }
 
+void TCrossList::AddIfLostAtStart(int32_t m, int32_t k, double t, double u) {
+  const bool clearA =
+      t > GeoTolerance && t<1 - GeoTolerance, clearB = u> GeoTolerance && u < 1 - GeoTolerance;
+  if (!(u <= GeoTolerance ? clearA : clearB)) return;
+  const TXY *A = PolyA, *B = PolyB;
+  const int32_t nA = CountA, nB = CountB;
+  const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
+  const TXY &b0 = B[k], &b1 = B[k + 1 < nB ? k + 1 : 0];
+  int32_t dirA = 0, dirB = 0;
+  if (LostAtStart(t, u, A[PrevDistinct(A, nA, m)], a0, a1, B[PrevDistinct(B, nB, k)], b0, b1, dirA, dirB))
+    AddCross(PositionOn(m + t, nA), PositionOn(k + u, nB), dirA, dirB);
+}
+
 void TCrossList::ComputeCrossings() {
   Inside = false;
   Crosses.clear();
@@ -341,11 +354,10 @@ void TCrossList::ComputeCrossings() {
           const double u = (w.x * d1.y - w.y * d1.x) / det;
           const double t = (w.x * d2.y - w.y * d2.x) / det;
           if (!(t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance)) {
-            int32_t dirA = 0, dirB = 0;
-            if ((t <= GeoTolerance || u <= GeoTolerance) &&
-                LostAtStart(t, u, A[PrevDistinct(A, nA, m)], a0, a1, B[PrevDistinct(B, nB, k)], b0, b1, dirA,
-                            dirB))
-              AddCross(PositionOn(m + t, nA), PositionOn(k + u, nB), dirA, dirB);
+            // Only a meeting just past the start of one edge can have been lost between two edges'
+            // tolerances; most pairs are far from that, and the rest is worked out out of line.
+            if (__builtin_expect(t > 0 && u > 0 && (t <= GeoTolerance || u <= GeoTolerance), 0))
+              AddIfLostAtStart(m, k, t, u);
             continue;
           }
         }

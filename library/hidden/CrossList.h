@@ -51,6 +51,10 @@ class TCrossList {
   std::vector<TCross> Crosses;
 
  private:
+  // Adds the meeting of A's edge m and B's edge k, at fractions t and u along them, when it lies
+  // just past the start of one of them and the edge before that does not take it either.
+  __attribute__((noinline, cold)) void AddIfLostAtStart(int32_t m, int32_t k, double t, double u);
+
   std::vector<double> ownMargins_;  // worked out here when the caller has none
 };
 
