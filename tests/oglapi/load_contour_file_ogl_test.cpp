@@ -17,6 +17,8 @@ using vislin::client::ODAddContour;
 namespace {
 
 using kvtest::kBlack;
+using kvtest::kQuietWaitMs;
+using kvtest::kRedrawWaitMs;
 using kvtest::kWhite;
 using kvtest::TPicture;
 
@@ -48,9 +50,9 @@ const char *const kScene =
 TEST_F(LoadContourFileOgl, FileReplacesTheContentsInOneBracket) {
   const std::vector<TXyz> old{{-3, -1.5, 0}, {-3, 1.5, 0}, {3, 1.5, 0}, {3, -1.5, 0}};
   ODAddContour(H, old);
-  Win->TakeExpose();
+  Win->TakeExpose(kQuietWaitMs);  // what is pending from before
   LoadContourFile(H, WriteFile(kScene), true);
-  EXPECT_TRUE(Win->TakeExpose()) << "closing the bracket asks for a redraw";
+  EXPECT_TRUE(Win->TakeExpose(kRedrawWaitMs)) << "closing the bracket asks for a redraw";
   // Three adds since the clear: contour, hole, contour.
   const std::vector<TXyz> probe{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(ODAddContour(H, probe), 3);
@@ -69,9 +71,9 @@ TEST_F(LoadContourFileOgl, FileReplacesTheContentsInOneBracket) {
 
 TEST_F(LoadContourFileOgl, HoleWithoutContourEndsTheLoadWithTheBracketClosed) {
   const std::string file = WriteFile("HOLE\n{0/0/0\n1/0/0\n0/1/0\n}\n{0/0/0\n1/0/0\n0/1/0\n}\n");
-  Win->TakeExpose();
+  Win->TakeExpose(kQuietWaitMs);  // what is pending from before
   EXPECT_THROW(LoadContourFile(H, file, true), EVislinError);
-  EXPECT_TRUE(Win->TakeExpose()) << "the bracket was closed";
+  EXPECT_TRUE(Win->TakeExpose(kRedrawWaitMs)) << "the bracket was closed";
   const std::vector<TXyz> probe{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(ODAddContour(H, probe), 0) << "nothing was stored";
 }

@@ -18,7 +18,9 @@ extern "C" __attribute__((visibility("default"))) const char *__lsan_default_sup
 namespace {
 
 using kvtest::kBlack;
+using kvtest::kQuietWaitMs;
 using kvtest::kRed;
+using kvtest::kRedrawWaitMs;
 using kvtest::kWhite;
 using kvtest::TPicture;
 
@@ -274,24 +276,24 @@ TEST_F(OglBuffer, ProjectionBaseTurnsTheView) {
 }
 
 TEST_F(OglBuffer, RedrawRequestsReachTheWindow) {
-  Win->TakeExpose();
+  Win->TakeExpose(kQuietWaitMs);  // what is pending from before
   KVODSetChanging(H, -1);
   KVODSetChanging(H, -1);
   KVODSetChanging(H, 0);
-  EXPECT_FALSE(Win->TakeExpose()) << "a bracket is still open";
+  EXPECT_FALSE(Win->TakeExpose(kQuietWaitMs)) << "a bracket is still open";
   KVODSetChanging(H, 0);
-  EXPECT_TRUE(Win->TakeExpose());
+  EXPECT_TRUE(Win->TakeExpose(kRedrawWaitMs));
   KVODChanged(H);
-  EXPECT_TRUE(Win->TakeExpose());
+  EXPECT_TRUE(Win->TakeExpose(kRedrawWaitMs));
   // Setting ClockWise to its current value asks for nothing more than the record's own redraw.
   const std::vector<TXyz> square = Rect(0, 0, 1, 1, 0);
   KVODAddContour(H, 5, square.data());
-  EXPECT_FALSE(Win->TakeExpose()) << "adding requests no redraw";
+  EXPECT_FALSE(Win->TakeExpose(kQuietWaitMs)) << "adding requests no redraw";
   KVODSetChanging(H, -1);
   KVODProjectionBaseChanged(H, &kIdentity);
-  EXPECT_FALSE(Win->TakeExpose()) << "the view changed inside an open bracket";
+  EXPECT_FALSE(Win->TakeExpose(kQuietWaitMs)) << "the view changed inside an open bracket";
   KVODSetChanging(H, 0);
-  EXPECT_TRUE(Win->TakeExpose());
+  EXPECT_TRUE(Win->TakeExpose(kRedrawWaitMs));
 }
 
 TEST_F(OglBuffer, DrawInsideAnOpenBracketStillDraws) {

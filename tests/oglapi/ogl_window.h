@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/XServer.h"
@@ -32,6 +34,9 @@ namespace kvtest {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kRed = 0x0000FF;
+// How long TakeExpose waits for a redraw that was asked for, and before it says that none was.
+constexpr int kRedrawWaitMs = 5000;
+constexpr int kQuietWaitMs = 100;
 
 // Keeps Mesa's libraries mapped until exit: a GLX context leaves memory behind in them that the
 // leak checker would otherwise report once they are unloaded.
@@ -101,13 +106,20 @@ class TGLWindow {
     XResizeWindow(Dpy, Win, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(Dpy, False);
   }
-  // Whether an Expose event for the window is pending (taken from the queue).
-  bool TakeExpose() {
-    XSync(Dpy, False);
-    bool seen = false;
-    XEvent event;
-    while (XCheckTypedWindowEvent(Dpy, Win, Expose, &event)) seen = true;
-    return seen;
+  // Whether an Expose event for the window comes within waitMs milliseconds; it is taken from the
+  // queue with any others pending. The library asks for redraws on a display connection of its
+  // own, which a busy server may serve only after this one: a redraw that was asked for is waited
+  // for, and a check that none was asked for waits as long before it says so.
+  bool TakeExpose(int waitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+      XSync(Dpy, False);
+      bool seen = false;
+      XEvent event;
+      while (XCheckTypedWindowEvent(Dpy, Win, Expose, &event)) seen = true;
+      if (seen || std::chrono::steady_clock::now() >= until) return seen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   // The window's pixels as 0x00BBGGRR, row by row from the top.
   std::vector<uint32_t> Read() {
