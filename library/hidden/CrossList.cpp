@@ -118,6 +118,19 @@ int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
   return j;
 }
 
+// Neither edge ends at the meeting point (a proper crossing): the side of B's edge on which A's
+// edge ends; no direction when it ends on B's line.
+void ClassifyProperCrossing(const TXY &a1, const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
+  const double w = XYCross(XYSub(a1, b0), XYSub(b1, b0));
+  if (w > GeoTolerance) {
+    dirA = -1;
+    dirB = +1;
+  } else if (w < -GeoTolerance) {
+    dirA = +1;
+    dirB = -1;
+  }
+}
+
 // Index of the last point before index i (cyclically, at most count + 1 steps) that is not the
 // same point as point i.
 int32_t PrevDistinct(const TXY *p, int32_t count, int32_t i) {
@@ -146,9 +159,10 @@ bool MeetingTaken(const TXY &p0, const TXY &p1, const TXY &q0, const TXY &q1) {
 // two edges, classified as one where neither edge ends (dirA and dirB are set).
 bool LostAtStart(double t, double u, const TXY &ap, const TXY &a0, const TXY &a1, const TXY &bp,
                  const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
-  const bool startA = t > 0 && t <= GeoTolerance, startB = u > 0 && u <= GeoTolerance;
-  const bool clearA =
-      t > GeoTolerance && t<1 - GeoTolerance, clearB = u> GeoTolerance && u < 1 - GeoTolerance;
+  const bool startA = t > 0 && t <= GeoTolerance;
+  const bool startB = u > 0 && u <= GeoTolerance;
+  const bool clearA = t > GeoTolerance && t < 1 - GeoTolerance;
+  const bool clearB = u > GeoTolerance && u < 1 - GeoTolerance;
   if (startB && clearA) {
     if (MeetingTaken(a0, a1, bp, b0)) return false;
   } else if (startA && clearB) {
@@ -156,17 +170,8 @@ bool LostAtStart(double t, double u, const TXY &ap, const TXY &a0, const TXY &a1
   } else {
     return false;
   }
-  const double w = XYCross(XYSub(a1, b0), XYSub(b1, b0));
-  if (w > GeoTolerance) {
-    dirA = -1;
-    dirB = +1;
-  } else if (w < -GeoTolerance) {
-    dirA = +1;
-    dirB = -1;
-  } else {
-    return false;
-  }
-  return true;
+  ClassifyProperCrossing(a1, b0, b1, dirA, dirB);
+  return dirA != 0;
 }
 
 // Whether the first point of A (vertices, then edge middles) clearly off B's outline lies inside B.
@@ -221,14 +226,7 @@ bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, co
   } else if (endA) {
     ClassifyEndOfA(a0, a1, a2, b0, b1, second, dirA, dirB);
   } else {
-    double w = XYCross(XYSub(a1, b0), XYSub(b1, b0));
-    if (w > GeoTolerance) {
-      dirA = -1;
-      dirB = +1;
-    } else if (w < -GeoTolerance) {
-      dirA = +1;
-      dirB = -1;
-    }
+    ClassifyProperCrossing(a1, b0, b1, dirA, dirB);
   }
   return true;
 }
@@ -291,9 +289,6 @@ void TCrossList::AddCross(double posA, double posB, int32_t dirA, int32_t dirB) 
 }
 
 void TCrossList::AddIfLostAtStart(int32_t m, int32_t k, double t, double u) {
-  const bool clearA =
-      t > GeoTolerance && t<1 - GeoTolerance, clearB = u> GeoTolerance && u < 1 - GeoTolerance;
-  if (!(u <= GeoTolerance ? clearA : clearB)) return;
   const TXY *A = PolyA, *B = PolyB;
   const int32_t nA = CountA, nB = CountB;
   const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
