@@ -118,6 +118,13 @@ int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
   return j;
 }
 
+// Whether a meeting at fractions t and u along two edges is one that SegmentCross takes: past the
+// start of both edges and not beyond their ends, each by tolerance. A meeting at the start of an
+// edge is thus left to the edge before it.
+inline bool TakenMeeting(double t, double u) {
+  return t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance;
+}
+
 // Neither edge ends at the meeting point (a proper crossing): the side of B's edge on which A's
 // edge ends; no direction when it ends on B's line.
 void ClassifyProperCrossing(const TXY &a1, const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
@@ -145,8 +152,7 @@ int32_t PrevDistinct(const TXY *p, int32_t count, int32_t i) {
 // Whether the edge p0->p1 takes a meeting with the edge q0->q1 by the rules of SegmentCross.
 bool MeetingTaken(const TXY &p0, const TXY &p1, const TXY &q0, const TXY &q1) {
   double s = 0, u = 0, det = 0;
-  return XYLineIntersection(p0, p1, q0, q1, s, u, det) && s > GeoTolerance && s <= 1 + GeoTolerance &&
-         u > GeoTolerance && u <= 1 + GeoTolerance;
+  return XYLineIntersection(p0, p1, q0, q1, s, u, det) && TakenMeeting(s, u);
 }
 
 // A meeting within tolerance of the start of an edge is left to the edge before it, which takes it
@@ -206,9 +212,7 @@ bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, co
     tA = s;
     tB = u;
   }
-  // A meeting at the start of an edge is left to the edge before it.
-  if (!(tA > GeoTolerance && tA <= 1 + GeoTolerance && tB > GeoTolerance && tB <= 1 + GeoTolerance))
-    return false;
+  if (!TakenMeeting(tA, tB)) return false;
   dirA = 0;
   dirB = 0;
   if (second) {
@@ -348,7 +352,7 @@ void TCrossList::ComputeCrossings() {
         if (std::fabs(det) > 1e-6) {
           const double u = (w.x * d1.y - w.y * d1.x) / det;
           const double t = (w.x * d2.y - w.y * d2.x) / det;
-          if (!(t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance)) {
+          if (!TakenMeeting(t, u)) {
             // Only a meeting just past the start of one edge can have been lost between two edges'
             // tolerances; most pairs are far from that, and the rest is worked out out of line.
             if (__builtin_expect(t > 0 && u > 0 && (t <= GeoTolerance || u <= GeoTolerance), 0))

@@ -190,6 +190,8 @@ class TkvHiddenbuffer {
   bool PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists, int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
   bool DepthTestWhole(int32_t i, int32_t j);
+  // The 3D point of polygon p at position t, through the view or the interpolation event.
+  TXyz PolygonPoint(int32_t p, double t);
   // Signed distance of the point of polygon p at position t from the plane of polygon q, in
   // working units.
   double DistanceAt(int32_t p, int32_t q, double t);

@@ -479,25 +479,22 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   return false;
 }
 
-double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
-  if (!CanMeasure()) return 0;
+TXyz TkvHiddenbuffer::PolygonPoint(int32_t p, double t) {
   const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
   const int32_t n = wp.Count3D;
-  int32_t k = FloorRound(t);
-  double f = t - k;
-  const TXyz &a = wp.Points3D[IntMod(k, n)];
-  const TXyz &b = wp.Points3D[IntMod(k + 1, n)];
-  TXyz point = InterpolatePoint(a, b, f);
+  const int32_t k = FloorRound(t);
+  return InterpolatePoint(wp.Points3D[IntMod(k, n)], wp.Points3D[IntMod(k + 1, n)], t - k);
+}
+
+double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
+  if (!CanMeasure()) return 0;
   const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
-  return PlaneDistance(point, wq.PlanePoint, wq.PlaneNormal) * depthScale_;
+  return PlaneDistance(PolygonPoint(p, t), wq.PlanePoint, wq.PlaneNormal) * depthScale_;
 }
 
 double TkvHiddenbuffer::DistanceAcross(int32_t p, double tp, int32_t q, double tq) {
   if (!CanMeasure()) return 0;
-  const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
-  const int32_t kp = FloorRound(tp);
-  const TXyz point =
-      InterpolatePoint(wp.Points3D[IntMod(kp, wp.Count3D)], wp.Points3D[IntMod(kp + 1, wp.Count3D)], tp - kp);
+  const TXyz point = PolygonPoint(p, tp);
   // Any point of q's edge serves to place the plane; the one at the same fraction is near the
   // crossing, which is all that matters, so it is taken along the edge without the interpolation
   // event (whose points are those whose depth is asked).
