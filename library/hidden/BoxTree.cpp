@@ -82,11 +82,19 @@ uint32_t Spread(uint32_t v) {
 }
 
 // Sorts the items (code, index) by code, keeping the order of equal codes: two passes of a
-// radix sort over 16 bits each.
+// radix sort over 16 bits each. Each pass clears and sums a table of 65,537 counts, which costs
+// more than sorting a few thousand items outright: those are sorted as whole values, which gives
+// the same order, since the indexes in the low half grow with the items' places.
 void SortByCode(std::vector<uint64_t> &items, std::vector<uint64_t> &spare) {
+  constexpr size_t kRadixFrom = 16384;
+  if (items.size() < kRadixFrom) {
+    std::sort(items.begin(), items.end());
+    return;
+  }
   spare.resize(items.size());
+  std::vector<uint32_t> count(65537);
   for (int32_t shift = 32; shift < 64; shift += 16) {
-    std::vector<uint32_t> count(65537, 0);
+    std::fill(count.begin(), count.end(), 0);
     for (uint64_t v : items) ++count[((v >> shift) & 0xffff) + 1];
     for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
     for (uint64_t v : items) spare[count[(v >> shift) & 0xffff]++] = v;
