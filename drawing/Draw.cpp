@@ -18,6 +18,7 @@
 #include "Features.h"
 #include "FieldOfView.h"
 #include "LinePieces.h"
+#include "PolygonArea.h"
 #include "PolylineJoin.h"
 #include "StrokeCollector.h"
 #include "StrokeTolerance.h"
@@ -50,12 +51,6 @@ class TBuffer {
  private:
   int32_t handle_;
 };
-
-double Area2(const TXY *p, size_t n) {
-  double s = 0;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) s += p[i].x * p[j].y - p[i].y * p[j].x;
-  return s;
-}
 
 // Whether clockwise polygons face the viewer for these options and this scene.
 bool ClockWiseFront(const TDrawOptions &options, const TScene &scene) {

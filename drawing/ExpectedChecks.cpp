@@ -5,16 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "PolygonArea.h"
+
 namespace vislin {
-namespace {
-
-double Area2(const TXY *p, size_t n) {
-  double s = 0;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) s += p[i].x * p[j].y - p[i].y * p[j].x;
-  return s;
-}
-
-}  // namespace
 
 double ExpectedChecks(const TScene &scene, const TView &view, bool clockWise) {
   struct TFaceBox {

@@ -18,7 +18,7 @@ namespace {
 using vec::Distance;
 using vec::Finite;
 
-constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNoEnd = std::numeric_limits<uint32_t>::max();
 // Largest turns (degrees) at which pieces are joined: of different kinds where two meet, and
 // where more than two meet.
 constexpr double kKindChangeTurnDeg = 30;
@@ -616,10 +616,10 @@ void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths
       length += lengths[piece];
       const uint32_t node = ends.Node(e);
       if (ends.Degree(node) != 2 || ends.Held(node) || length >= speck) break;
-      uint32_t next = kNone;
+      uint32_t next = kNoEnd;
       for (const uint32_t f : ends.EndsAt(node))
         if (f != e && !removed[f / 2]) next = f;
-      if (next == kNone) break;
+      if (next == kNoEnd) break;
       if (next / 2 == i) {
         for (const uint32_t k : loop) {
           removed[k] = true;
@@ -633,10 +633,10 @@ void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths
   }
 }
 
-// 3. Which end each end is joined with (kNone: a stroke ends there).
+// 3. Which end each end is joined with (kNoEnd: a stroke ends there).
 std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
                                const std::vector<bool> &removed) {
-  std::vector<uint32_t> partner(2 * pieces.size(), kNone);
+  std::vector<uint32_t> partner(2 * pieces.size(), kNoEnd);
   const double kindChangeCos = std::cos(kKindChangeTurnDeg * M_PI / 180);
   const double junctionCos = std::cos(kJunctionTurnDeg * M_PI / 180);
   std::vector<uint32_t> at;
@@ -671,7 +671,7 @@ std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
       return std::tie(y.straightness, x.a, x.b) < std::tie(x.straightness, y.a, y.b);
     });
     for (const TPair &p : pairs) {
-      if (partner[at[p.a]] != kNone || partner[at[p.b]] != kNone) continue;
+      if (partner[at[p.a]] != kNoEnd || partner[at[p.b]] != kNoEnd) continue;
       partner[at[p.a]] = at[p.b];
       partner[at[p.b]] = at[p.a];
     }
@@ -689,7 +689,7 @@ void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const st
     if (removed[first] || done[first]) continue;
     // Back to where the stroke begins: an end joined to nothing, or round a loop to this piece.
     uint32_t start = 2 * first;  // the end the stroke is entered at
-    for (uint32_t e = partner[start]; e != kNone && (e ^ 1) / 2 != first; e = partner[e ^ 1]) start = e ^ 1;
+    for (uint32_t e = partner[start]; e != kNoEnd && (e ^ 1) / 2 != first; e = partner[e ^ 1]) start = e ^ 1;
     double kindLength[kKinds] = {};
     size_t firstPoint = out.AllPoints().size();
     for (uint32_t e = start;;) {
@@ -707,7 +707,7 @@ void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const st
           out.Push(l.points[k]);
       }
       const uint32_t next = partner[e ^ 1];
-      if (next == kNone || done[next / 2]) break;
+      if (next == kNoEnd || done[next / 2]) break;
       e = next;
     }
     size_t kind = 0;

@@ -14,7 +14,7 @@ namespace {
 
 using vec::Cross;
 using vec::Dot;
-constexpr auto Unit = vec::UnitOrZero;
+using vec::UnitOrZero;
 
 // Unit normal of a polygon (Newell), or zero for a polygon without area.
 TXyz NormalOf(const TScenePolygon &poly) {
@@ -25,7 +25,7 @@ TXyz NormalOf(const TScenePolygon &poly) {
     n.y += (pj.z - pi.z) * (pj.x + pi.x);
     n.z += (pj.x - pi.x) * (pj.y + pi.y);
   }
-  return Unit(n);
+  return UnitOrZero(n);
 }
 
 struct TEdgeUse {
@@ -135,7 +135,7 @@ std::vector<TFaceAtEdge> FacesAtEdge(const TScene &scene, const TPolygonResults 
     const TScenePolygon poly = scene.Polygon(static_cast<size_t>(result.scenePolygon));
     const TXyz &a = poly.Point(static_cast<size_t>(e.edge));
     const TXyz &b = poly.Point((static_cast<size_t>(e.edge) + 1) % poly.size());
-    const TXyz along = Unit({b.x - a.x, b.y - a.y, b.z - a.z});
+    const TXyz along = UnitOrZero({b.x - a.x, b.y - a.y, b.z - a.z});
     // A hole runs round its face the other way than the contour.
     const TXyz normal = poly.hole ? TXyz{-normals[r].x, -normals[r].y, -normals[r].z} : normals[r];
     const TXyz inward = Cross(normal, along);  // perpendicular to the edge, into the face

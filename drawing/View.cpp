@@ -20,7 +20,7 @@ using vec::Dot;
 using vec::Length;
 using vec::Scale;
 using vec::Sub;
-constexpr auto Unit = vec::UnitOrZero;
+using vec::UnitOrZero;
 
 // std::fmin and std::fmax of numbers that are not NaN, without a call unless both are zeros (which
 // of +0 and -0 they give is theirs to say).
@@ -33,7 +33,7 @@ double Max(double a, double b) {
 
 const TXyzBase kIdentityBase = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-std::string Shortest(double v) {
+std::string FullPrecision(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
@@ -106,11 +106,11 @@ void CheckViewAsked(const TViewRequest &s) {
   if (s.eyeGiven && s.perspective > 0)
     throw std::invalid_argument("--perspective and --eye exclude each other (the eye gives the distance)");
   if (s.eyeGiven && !(s.fovDeg > 0 && s.fovDeg < 180))
-    throw std::invalid_argument("--fov: expected degrees between 0 and 180, not " + Shortest(s.fovDeg));
+    throw std::invalid_argument("--fov: expected degrees between 0 and 180, not " + FullPrecision(s.fovDeg));
 }
 
 std::string PointText(const TXyz &p) {
-  return Shortest(p.x) + "," + Shortest(p.y) + "," + Shortest(p.z);
+  return FullPrecision(p.x) + "," + FullPrecision(p.y) + "," + FullPrecision(p.z);
 }
 
 // The camera's frame: looking from the eye at the target, up (or, when up is only the scene's up
@@ -121,14 +121,14 @@ TXyzBase CameraFrame(const TViewRequest &s) {
   const TXyz sight = Sub(s.eye, s.target);
   if (!(Length(sight) > 0))
     throw std::invalid_argument("--eye " + PointText(s.eye) + " is at the target: the camera looks nowhere");
-  b.ZAxis = Unit(sight);
+  b.ZAxis = UnitOrZero(sight);
   TXyz y = Sub(s.up, Scale(b.ZAxis, Dot(s.up, b.ZAxis)));
   if (Length(y) < 1e-9 * Length(s.up)) {
     if (s.upGiven)
       throw std::invalid_argument("--up must not be parallel to the line from --eye to the target");
     y = PresetFrame(Dot(b.ZAxis, s.up) > 0 ? TViewPreset::kTop : TViewPreset::kBottom, s.up).YAxis;
   }
-  b.YAxis = Unit(y);
+  b.YAxis = UnitOrZero(y);
   b.XAxis = Cross(b.YAxis, b.ZAxis);
   if (!IsOrthonormal(b)) throw std::invalid_argument("--eye, --target: these points give no usable view");
   return b;
@@ -143,12 +143,12 @@ TXyzBase ViewFrame(const TViewRequest &options) {
     return PresetFrame(options.preset, options.up);
   if (options.directionGiven) {
     TXyzBase b = kIdentityBase;
-    b.ZAxis = Unit(Scale(options.direction, -1));
+    b.ZAxis = UnitOrZero(Scale(options.direction, -1));
     TXyz up = options.up;
-    if (!options.upGiven && std::fabs(Dot(Unit(up), b.ZAxis)) > 0.999) up = {0, 1, 0};
+    if (!options.upGiven && std::fabs(Dot(UnitOrZero(up), b.ZAxis)) > 0.999) up = {0, 1, 0};
     TXyz y = Sub(up, Scale(b.ZAxis, Dot(up, b.ZAxis)));
     if (Length(y) < 1e-9 * Length(up)) throw std::invalid_argument("--up must not be parallel to --view-dir");
-    b.YAxis = Unit(y);
+    b.YAxis = UnitOrZero(y);
     b.XAxis = Cross(b.YAxis, b.ZAxis);
     // The options bound the vectors' lengths; this catches whatever arithmetic still went astray.
     if (!IsOrthonormal(b))
@@ -198,10 +198,10 @@ TView MakeView(const TViewRequest &options, const TScene &scene) {
     if (!asked.targetGiven) asked.target = v.center;
     const TXyz &e = asked.eye;
     if (e.x >= lo.x && e.x <= hi.x && e.y >= lo.y && e.y <= hi.y && e.z >= lo.z && e.z <= hi.z)
-      throw std::invalid_argument("--eye " + PointText(e) + " lies inside the scene's bounds (x from " +
-                                  Shortest(lo.x) + " to " + Shortest(hi.x) + ", y from " + Shortest(lo.y) +
-                                  " to " + Shortest(hi.y) + ", z from " + Shortest(lo.z) + " to " +
-                                  Shortest(hi.z) + "): put the eye outside them");
+      throw std::invalid_argument(
+          "--eye " + PointText(e) + " lies inside the scene's bounds (x from " + FullPrecision(lo.x) +
+          " to " + FullPrecision(hi.x) + ", y from " + FullPrecision(lo.y) + " to " + FullPrecision(hi.y) +
+          ", z from " + FullPrecision(lo.z) + " to " + FullPrecision(hi.z) + "): put the eye outside them");
     v.center = asked.target;
     // Told before the frame is made, which from that far may not be.
     v.eyeDistance = Length(Sub(asked.eye, asked.target)) * v.scale;
@@ -231,7 +231,7 @@ TView MakeView(const TViewRequest &options, const TScene &scene) {
     // Farther than this, a central projection differs from a parallel one by less than rounding.
     if (!(v.eyeDistance <= 1e15 * kSceneRadius))
       throw std::invalid_argument(
-          "--perspective " + Shortest(options.perspective) +
+          "--perspective " + FullPrecision(options.perspective) +
           ": the eye is too far away (more than 1e15 times the scene's radius); leave "
           "--perspective out for a parallel view");
     v.eye = Scale(v.frame.ZAxis, v.eyeDistance);

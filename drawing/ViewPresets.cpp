@@ -15,7 +15,7 @@ using vec::Cross;
 using vec::Dot;
 using vec::Scale;
 using vec::Sub;
-constexpr auto Unit = vec::UnitOrZero;
+using vec::UnitOrZero;
 
 // The frame of the up axis: R to the right of the front view, F towards its viewer, U up.
 struct TUpFrame {
@@ -32,7 +32,7 @@ TUpFrame UpFrame(const TXyz &u) {
   const TXyz w = Cross(y, u);
   const auto turn = [&](const TXyz &v) {
     const TXyz wv = Cross(w, v);
-    return Unit(Add(Add(v, wv), Scale(Cross(w, wv), 1 / (1 + c))));
+    return UnitOrZero(Add(Add(v, wv), Scale(Cross(w, wv), 1 / (1 + c))));
   };
   return {turn({1, 0, 0}), turn({0, 0, 1}), u};
 }
@@ -74,7 +74,7 @@ TXyzBase PresetFrame(TViewPreset preset, const TXyz &up) {
     start.preset = TViewPreset::kStart;
     return ViewFrame(start);
   }
-  const TXyz u = Unit(up);
+  const TXyz u = UnitOrZero(up);
   if (!(std::fabs(vec::Length(u) - 1) < 1e-9))
     throw std::invalid_argument("--up: this vector gives no usable view");
   const TUpFrame a = UpFrame(u);
@@ -95,8 +95,8 @@ TXyzBase PresetFrame(TViewPreset preset, const TXyz &up) {
       break;
   }
   // Isometric: from the corner of R, F and U, U projected onto the page as its up direction.
-  const TXyz z = Unit(Add(Add(a.r, a.f), a.u));
-  return Looking(z, Unit(Sub(a.u, Scale(z, Dot(a.u, z)))));
+  const TXyz z = UnitOrZero(Add(Add(a.r, a.f), a.u));
+  return Looking(z, UnitOrZero(Sub(a.u, Scale(z, Dot(a.u, z)))));
 }
 
 }  // namespace vislin

@@ -33,7 +33,7 @@ namespace {
 
 // Never destroyed: the buffers a program leaves alive are freed when the library is unloaded, by
 // a stop that may run after the static objects of this file are gone.
-THandleTable<TDLLOglHiddenbuffer> &Table() {
+THandleTable<TDLLOglHiddenbuffer> &OglBuffers() {
   static auto *table = new THandleTable<TDLLOglHiddenbuffer>;
   return *table;
 }
@@ -41,19 +41,19 @@ THandleTable<TDLLOglHiddenbuffer> &Table() {
 }  // namespace
 
 int32_t CreateOglBuffer(TWindowHandle window) {
-  return Table().Create([window](int32_t) { return std::make_unique<TDLLOglHiddenbuffer>(window); });
+  return OglBuffers().Create([window](int32_t) { return std::make_unique<TDLLOglHiddenbuffer>(window); });
 }
 
 TOglBufferRef FindOglBuffer(int32_t handle) {
-  return Table().Find(handle);
+  return OglBuffers().Find(handle);
 }
 
 bool FreeOglBuffer(int32_t handle) {
-  return Table().Free(handle);
+  return OglBuffers().Free(handle);
 }
 
 void FreeAllOglBuffers() {
-  Table().FreeAll();
+  OglBuffers().FreeAll();
 }
 
 }  // namespace kv

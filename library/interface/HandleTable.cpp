@@ -4,7 +4,7 @@ namespace kv {
 namespace {
 
 // Never destroyed: buffers may be freed during process exit.
-THandleTable<TDLLHiddenbuffer> &Table() {
+THandleTable<TDLLHiddenbuffer> &MathBuffers() {
   static auto *table = new THandleTable<TDLLHiddenbuffer>;
   return *table;
 }
@@ -12,15 +12,15 @@ THandleTable<TDLLHiddenbuffer> &Table() {
 }  // namespace
 
 int32_t CreateBuffer() {
-  return Table().Create([](int32_t handle) { return std::make_unique<TDLLHiddenbuffer>(handle); });
+  return MathBuffers().Create([](int32_t handle) { return std::make_unique<TDLLHiddenbuffer>(handle); });
 }
 
 TBufferRef FindBuffer(int32_t handle) {
-  return Table().Find(handle);
+  return MathBuffers().Find(handle);
 }
 
 bool FreeBuffer(int32_t handle) {
-  return Table().Free(handle);
+  return MathBuffers().Free(handle);
 }
 
 }  // namespace kv

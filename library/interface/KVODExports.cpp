@@ -19,7 +19,7 @@ static_assert(offsetof(TOglSettings, UnitsPerCM) == 0 && offsetof(TOglSettings, 
               "OpenGL settings record layout");
 
 // The buffer of handle, or null with the thread's last error set.
-kv::TOglBufferRef Lookup(int32_t handle) {
+kv::TOglBufferRef LookupOglBuffer(int32_t handle) {
   kv::ClearLastError();
   kv::TOglBufferRef buffer = kv::FindOglBuffer(handle);
   if (!buffer) kv::SetLastError("Invalid OpenGL buffer handle (" + std::to_string(handle) + ")");
@@ -29,7 +29,7 @@ kv::TOglBufferRef Lookup(int32_t handle) {
 // Runs body on the buffer of handle, pinned for the call; errors become the thread's last error.
 template <class Body>
 void WithBuffer(int32_t handle, Body &&body) {
-  kv::TOglBufferRef b = Lookup(handle);
+  kv::TOglBufferRef b = LookupOglBuffer(handle);
   if (!b) return;
   kv::GuardCall<int>(0, [&] {
     body(*b);
@@ -49,7 +49,7 @@ Window FocusWindow() {
 }
 
 int32_t AddRing(int32_t handle, int32_t count, const TXyz *points, bool hole) {
-  kv::TOglBufferRef b = Lookup(handle);
+  kv::TOglBufferRef b = LookupOglBuffer(handle);
   if (!b) return -1;
   if (count < 0 || (count > 0 && points == nullptr)) {
     kv::SetLastError("Invalid point array (" + std::to_string(count) + " points)");
@@ -142,7 +142,7 @@ VISLIN_API int32_t _KVODGetData(int32_t Handle, TOglSettings *Data) {
     kv::ClearLastError();
     return static_cast<int32_t>(sizeof(TOglSettings));
   }
-  kv::TOglBufferRef b = Lookup(Handle);
+  kv::TOglBufferRef b = LookupOglBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     TOglSettings data;

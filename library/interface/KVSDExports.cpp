@@ -37,7 +37,7 @@ static_assert(static_cast<int32_t>(kv::TRejectReason::kTooFewPoints) == KV_REJEC
               "reject codes of the header and the engine agree");
 
 // The buffer of handle, or null with the thread's last error set.
-TBufferRef Lookup(int32_t handle) {
+TBufferRef LookupBuffer(int32_t handle) {
   kv::ClearLastError();
   TBufferRef buffer = kv::FindBuffer(handle);
   if (!buffer) kv::SetLastError("Invalid buffer handle (" + std::to_string(handle) + ")");
@@ -73,7 +73,7 @@ int32_t CopyMaskOut(const kv::TMask &m, double *buffer) {
 }
 
 int32_t AddPolygon(int32_t handle, int32_t count, const TXyz *points, bool hole) {
-  TBufferRef b = Lookup(handle);
+  TBufferRef b = LookupBuffer(handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     const auto *p = reinterpret_cast<const kv::TXyz *>(points);
@@ -116,7 +116,7 @@ VISLIN_API void KVSDFree(int32_t Handle) {
 }
 
 VISLIN_API void KVSDClear(int32_t Handle) {
-  if (TBufferRef b = Lookup(Handle)) {
+  if (TBufferRef b = LookupBuffer(Handle)) {
     kv::GuardCall<int>(0, [&] {
       b->Clear();
       return 0;
@@ -133,7 +133,7 @@ VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points
 }
 
 VISLIN_API int32_t KVSDGetRejectReason(int32_t Handle) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return static_cast<int32_t>(b->LastReject());
 }
@@ -159,7 +159,7 @@ VISLIN_API const char *KVSDRejectText(int32_t Reason) {
 }
 
 VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing) {
-  if (TBufferRef b = Lookup(Handle)) {
+  if (TBufferRef b = LookupBuffer(Handle)) {
     kv::GuardCall<int>(0, [&] {
       b->SetChanging(Changing != 0);
       return 0;
@@ -168,7 +168,7 @@ VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing) {
 }
 
 VISLIN_API void KVSDChanged(int32_t Handle) {
-  if (TBufferRef b = Lookup(Handle)) {
+  if (TBufferRef b = LookupBuffer(Handle)) {
     kv::GuardCall<int>(0, [&] {
       b->Changed();
       return 0;
@@ -178,7 +178,7 @@ VISLIN_API void KVSDChanged(int32_t Handle) {
 
 VISLIN_API void KVSDDraw(int32_t Handle, intptr_t Reserved) {
   (void)Reserved;
-  if (TBufferRef b = Lookup(Handle)) {
+  if (TBufferRef b = LookupBuffer(Handle)) {
     kv::GuardCall<int>(0, [&] {
       b->Draw();
       return 0;
@@ -187,7 +187,7 @@ VISLIN_API void KVSDDraw(int32_t Handle, intptr_t Reserved) {
 }
 
 VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   if (!Data) return static_cast<int32_t>(sizeof(TKVSDData));
   b->GetData(*Data);
@@ -195,12 +195,12 @@ VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data) {
 }
 
 VISLIN_API void _KVSDSetData(int32_t Handle, const TKVSDData *Data) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (b && Data) b->SetData(*Data);
 }
 
 VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
@@ -212,7 +212,7 @@ VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
 }
 
 VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
@@ -224,7 +224,7 @@ VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
 }
 
 VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
@@ -233,7 +233,7 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
 }
 
 VISLIN_API int32_t KVSDAddLine(int32_t Handle, int32_t Count, const TXyz *Points) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     if (!b->AddLine(reinterpret_cast<const kv::TXyz *>(Points), Count)) return -1;
@@ -242,7 +242,7 @@ VISLIN_API int32_t KVSDAddLine(int32_t Handle, int32_t Count, const TXyz *Points
 }
 
 VISLIN_API void KVSDClearLines(int32_t Handle) {
-  if (TBufferRef b = Lookup(Handle)) {
+  if (TBufferRef b = LookupBuffer(Handle)) {
     kv::GuardCall<int>(0, [&] {
       b->ClearLines();
       return 0;
@@ -251,12 +251,12 @@ VISLIN_API void KVSDClearLines(int32_t Handle) {
 }
 
 VISLIN_API int32_t KVSDGetLineCount(int32_t Handle) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   return b ? b->LineCount() : -1;
 }
 
 VISLIN_API int32_t KVSDGetLineArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
@@ -266,7 +266,7 @@ VISLIN_API int32_t KVSDGetLineArray3d(int32_t Handle, int32_t Index, TXyz *Buffe
 }
 
 VISLIN_API int32_t KVSDGetLineArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
@@ -276,7 +276,7 @@ VISLIN_API int32_t KVSDGetLineArray2d(int32_t Handle, int32_t Index, TXY *Buffer
 }
 
 VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
@@ -285,7 +285,7 @@ VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer
 }
 
 VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Faces) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
@@ -299,7 +299,7 @@ VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Face
 }
 
 VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   if (View == nullptr) {
     b->StandardView = nullptr;
@@ -315,7 +315,7 @@ VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
 }
 
 VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   if (View != nullptr) {
     auto out = [](const kv::TXyz &p) { return TXyz{p.x, p.y, p.z}; };
@@ -328,7 +328,7 @@ VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
 }
 
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   switch (Option) {
     case KV_OPTION_INTERSECTIONS:
@@ -348,7 +348,7 @@ VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) 
 }
 
 VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option) {
-  TBufferRef b = Lookup(Handle);
+  TBufferRef b = LookupBuffer(Handle);
   if (!b) return -1;
   switch (Option) {
     case KV_OPTION_INTERSECTIONS:

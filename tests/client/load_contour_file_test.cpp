@@ -53,7 +53,7 @@ std::string SceneText() {
   return text;
 }
 
-const std::vector<TXyz> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::vector<TXyz> kUnitTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 class LoadContourFileTest : public ::testing::Test {
  protected:
@@ -94,7 +94,7 @@ class LoadContourFileTest : public ::testing::Test {
   // After loading, no batch may be open: an add outside a batch recomputes at once.
   void ExpectNoOpenBracket() {
     const int before = gStarts;
-    SDAddContour(handle_, kTriangle);
+    SDAddContour(handle_, kUnitTriangle);
     EXPECT_EQ(gStarts, before + 1) << "the change bracket was left open";
   }
 
@@ -104,7 +104,7 @@ class LoadContourFileTest : public ::testing::Test {
 };
 
 TEST_F(LoadContourFileTest, SceneArrivesInOneRecomputation) {
-  SDAddContour(handle_, kTriangle);  // replaced by the file
+  SDAddContour(handle_, kUnitTriangle);  // replaced by the file
   gStarts = 0;
   LoadContourFile(handle_, WriteFile(SceneText()), false);
   EXPECT_EQ(gStarts, 1);
@@ -123,7 +123,7 @@ TEST_F(LoadContourFileTest, SceneArrivesInOneRecomputation) {
 }
 
 TEST_F(LoadContourFileTest, EmptyFileClearsTheBuffer) {
-  SDAddContour(handle_, kTriangle);
+  SDAddContour(handle_, kUnitTriangle);
   LoadContourFile(handle_, WriteFile(""), false);
   EXPECT_EQ(FaceCount(), 0);
   ExpectNoOpenBracket();
@@ -152,7 +152,7 @@ class LoadContourFileFails : public LoadContourFileTest, public ::testing::WithP
 
 TEST_P(LoadContourFileFails, ClosesTheBracketAndPropagates) {
   const TFailCase &c = GetParam();
-  SDAddContour(handle_, kTriangle);  // cleared in every case
+  SDAddContour(handle_, kUnitTriangle);  // cleared in every case
   const std::string name =
       c.contents == "<missing>" ? ::testing::TempDir() + "no_such_dir/none.arr" : WriteFile(c.contents);
   gStarts = 0;
@@ -185,10 +185,10 @@ TEST_F(LoadContourFileTest, UnknownHandleIsAnError) {
 TEST_F(LoadContourFileTest, GuardedContourShowsTheLibraryError) {
   const int32_t freed = SDCreate(nullptr, nullptr, nullptr, nullptr);
   KVSDFree(freed);
-  EXPECT_EQ(AddContourGuarded(freed, kTriangle), -1);
+  EXPECT_EQ(AddContourGuarded(freed, kUnitTriangle), -1);
   ASSERT_EQ(gMessages.size(), 1u);
   EXPECT_NE(gMessages[0].find("Invalid buffer handle"), std::string::npos) << gMessages[0];
-  EXPECT_EQ(AddContourGuarded(handle_, kTriangle), 0);
+  EXPECT_EQ(AddContourGuarded(handle_, kUnitTriangle), 0);
   EXPECT_EQ(gMessages.size(), 1u);
 }
 

@@ -143,10 +143,10 @@ std::vector<TStroke> DrawDirectly(bool showHiddenLines) {
   return gDirect;
 }
 
-std::vector<std::string> gMessages;
+std::vector<std::string> gKeptMessages;
 
 void KeepMessage(const std::string &text) {
-  gMessages.push_back(text);
+  gKeptMessages.push_back(text);
 }
 
 // ---- The program's side of the form ------------------------------------------------------------
@@ -228,7 +228,7 @@ class VislinBuffer : public ::testing::Test {
   void SetUp() override {
     ViewBase =
         TransformBase(AxisRotationMatrix(1, -1.0), TransformBase(AxisRotationMatrix(0, 0.4), IdentityBase()));
-    gMessages.clear();
+    gKeptMessages.clear();
     oldHook_ = SetMessageHook(KeepMessage);
   }
   void TearDown() override {
@@ -273,7 +273,7 @@ TEST_F(VislinBuffer, EventsReceiveTheStrokesOfTheLibrary) {
     for (const TStroke &s : got) anyHidden |= s.kind == 'L' && !s.down;
     EXPECT_EQ(anyHidden, showHidden);
   }
-  EXPECT_TRUE(gMessages.empty());
+  EXPECT_TRUE(gKeptMessages.empty());
 }
 
 TEST_F(VislinBuffer, InTheDesignerNoBufferIsMadeAndPropertiesAreKept) {
@@ -339,7 +339,7 @@ TEST_F(VislinBuffer, UnassignedEventsDrawNothingAndRaiseNothing) {
   for (const TStroke &s : DrawDirectly(false)) directMoves += s.kind == 'M';
   EXPECT_EQ(moves, directMoves);
   EXPECT_GT(moves, 0);
-  EXPECT_TRUE(gMessages.empty());
+  EXPECT_TRUE(gKeptMessages.empty());
 }
 
 TEST_F(VislinBuffer, ProjectionAndDistanceEventsAreStoredButNeverCalled) {
@@ -484,8 +484,8 @@ TEST_F(VislinBuffer, FailingHandlerIsShownAndTheDrawingGoesOn) {
   int directLines = 0, directMoves = 0;
   for (const TStroke &s : DrawDirectly(false)) (s.kind == 'L' ? directLines : directMoves)++;
   EXPECT_EQ(moves, directMoves);
-  ASSERT_EQ(gMessages.size(), static_cast<size_t>(directLines));
-  EXPECT_EQ(gMessages.front(), "pen broken");
+  ASSERT_EQ(gKeptMessages.size(), static_cast<size_t>(directLines));
+  EXPECT_EQ(gKeptMessages.front(), "pen broken");
 }
 
 TEST_F(VislinBuffer, DestroyingTheOwnerFreesTheBuffer) {

@@ -12,13 +12,13 @@
 
 #include "LinePieces.h"
 #include "PolylineJoin.h"
+#include "draw/test_paths.h"
 #include "vislin/drawing.h"
 
 namespace {
 
+using vdtest::kExamples;
 using vislin::TStrokeKind;
-
-const std::string kExamples = VISLIN_SOURCE_DIR "/examples/";
 
 // A unit cube at offset, its six quads counter-clockwise seen from outside; skipTop leaves out the
 // face z = 1.

@@ -35,16 +35,16 @@ TPolylines Lines(const std::vector<TStroke> &strokes) {
   return lines;
 }
 
-double Length(const vislin::TPointSpan &p) {
+double SpanLength(const vislin::TPointSpan &p) {
   double s = 0;
   for (size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
   return s;
 }
 
 // The strokes as their kinds and lengths, longest first, for comparing.
-std::string Describe(const TPolylines &lines) {
+std::string KindsAndLengths(const TPolylines &lines) {
   std::vector<std::pair<double, int>> strokes;
-  for (const TPolyline &l : lines) strokes.emplace_back(Length(l.points), static_cast<int>(l.kind));
+  for (const TPolyline &l : lines) strokes.emplace_back(SpanLength(l.points), static_cast<int>(l.kind));
   std::sort(strokes.rbegin(), strokes.rend());
   std::string s;
   char buffer[64];
@@ -75,7 +75,7 @@ TEST_P(CleanTable, GivesTheStrokesADraughtsmanDraws) {
   const TPolylines other = Lines(c.otherLayer);
   const TPolylines out = CleanFeatureStrokes(Lines(c.strokes), c.tickLength, kTolerance, nullptr,
                                              c.otherLayer.empty() ? nullptr : &other, &c.cutEnds);
-  EXPECT_EQ(Describe(out), c.expected);
+  EXPECT_EQ(KindsAndLengths(out), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

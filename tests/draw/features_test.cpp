@@ -16,16 +16,14 @@
 #include "ObjReader.h"
 #include "Options.h"
 #include "PolylineJoin.h"
+#include "draw/tool_options.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
 
 namespace {
 
-// The options with every polygon's result kept, for tests that look at them.
-vislin::TDrawOptions KeepResults(vislin::TDrawOptions options) {
-  options.keepResults = true;
-  return options;
-}
+using vdtest::KeepResults;
+using vdtest::Options;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -161,12 +159,6 @@ std::string BoxesObj(const std::vector<std::array<double, 6>> &boxes) {
     }
   }
   return vertices + faces;
-}
-
-vislin::TOptions Options(std::vector<std::string> args) {
-  std::vector<const char *> argv = {"vislin-draw"};
-  for (const std::string &a : args) argv.push_back(a.c_str());
-  return vislin::ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(FeatureEdges, BoxesThatTouchShowNoSeamsButTheirEdges) {

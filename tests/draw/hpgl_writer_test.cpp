@@ -24,25 +24,25 @@ using vislin::TDrawing;
 using vislin::TStrokeKind;
 using vislin::TStyle;
 
-struct TPoint {
+struct TPlotterPoint {
   int64_t x = 0, y = 0;
-  bool operator==(const TPoint &o) const { return x == o.x && y == o.y; }
+  bool operator==(const TPlotterPoint &o) const { return x == o.x && y == o.y; }
 };
 
-std::ostream &operator<<(std::ostream &os, const TPoint &p) {
+std::ostream &operator<<(std::ostream &os, const TPlotterPoint &p) {
   return os << "(" << p.x << "," << p.y << ")";
 }
 
 // What a pen plotter draws: each pen-down run from where the pen went down, with its pen.
-struct TStroke {
+struct TPenStroke {
   int pen = 0;
-  std::vector<TPoint> points;
+  std::vector<TPlotterPoint> points;
 };
 
 // Plots the HPGL of the writer: commands of two letters with comma-separated integers, each ended
 // by ';'. Knows IN, SP, PU and PD; throws std::runtime_error for anything else, for drawing
 // without a pen, and for a file that does not start with IN and end with PU;SP0;.
-std::vector<TStroke> Plot(const std::string &hpgl) {
+std::vector<TPenStroke> Plot(const std::string &hpgl) {
   std::vector<std::pair<std::string, std::vector<int64_t>>> commands;
   size_t at = 0;
   while (at < hpgl.size()) {
@@ -71,10 +71,10 @@ std::vector<TStroke> Plot(const std::string &hpgl) {
       commands.back().second != std::vector<int64_t>{0})
     throw std::runtime_error("does not start with IN; and end with PU;SP0;");
 
-  std::vector<TStroke> strokes;
+  std::vector<TPenStroke> strokes;
   int pen = 0;
   bool down = false;
-  TPoint here;
+  TPlotterPoint here;
   for (const auto &[name, numbers] : commands) {
     if (name == "IN") continue;
     if (name == "SP") {
@@ -102,14 +102,14 @@ std::vector<TStroke> Plot(const std::string &hpgl) {
 
 // The strokes a plotter should draw for the polylines: each point on the page in plotter units,
 // y up, repeats left out; a polyline that comes to one point is a dot, that point twice.
-std::vector<TStroke> Expected(const vislin::TPolylines &lines, const vislin::TPageLayout &layout,
-                              const std::map<TStrokeKind, int> &pens) {
-  std::vector<TStroke> strokes;
+std::vector<TPenStroke> Expected(const vislin::TPolylines &lines, const vislin::TPageLayout &layout,
+                                 const std::map<TStrokeKind, int> &pens) {
+  std::vector<TPenStroke> strokes;
   for (const vislin::TPolyline &line : lines) {
-    TStroke s{pens.at(line.kind), {}};
+    TPenStroke s{pens.at(line.kind), {}};
     for (const TXY &p : line.points) {
       const TXY mm = layout.ToPage(p);
-      const TPoint q{std::llround(mm.x * 40), std::llround((layout.pageHeightMm - mm.y) * 40)};
+      const TPlotterPoint q{std::llround(mm.x * 40), std::llround((layout.pageHeightMm - mm.y) * 40)};
       if (s.points.empty() || !(q == s.points.back())) s.points.push_back(q);
     }
     if (s.points.size() == 1) s.points.push_back(s.points.front());  // a dot: down where the pen is
@@ -118,7 +118,7 @@ std::vector<TStroke> Expected(const vislin::TPolylines &lines, const vislin::TPa
   return strokes;
 }
 
-void ExpectSameStrokes(const std::vector<TStroke> &plotted, const std::vector<TStroke> &expected) {
+void ExpectSameStrokes(const std::vector<TPenStroke> &plotted, const std::vector<TPenStroke> &expected) {
   ASSERT_EQ(plotted.size(), expected.size());
   for (size_t i = 0; i < plotted.size(); ++i) {
     SCOPED_TRACE("stroke " + std::to_string(i));
@@ -167,23 +167,23 @@ TEST_P(HpglPens, PlotTheDrawingsStrokes) {
   style.showHidden = c.showHidden;
   style.page = {297, 210};
   const std::string hpgl = RenderHpgl(d, style);
-  std::vector<TStroke> plotted;
+  std::vector<TPenStroke> plotted;
   ASSERT_NO_THROW(plotted = Plot(hpgl)) << hpgl;
   const vislin::TPageLayout layout = vislin::MakePageLayout(d, style);
 
   // Hidden strokes first, under the visible ones; within each, by pen.
-  std::vector<TStroke> expected;
+  std::vector<TPenStroke> expected;
   const auto add = [&](const vislin::TPolylines &lines, const std::map<TStrokeKind, int> &pens) {
-    std::vector<TStroke> strokes = Expected(lines, layout, pens);
+    std::vector<TPenStroke> strokes = Expected(lines, layout, pens);
     std::stable_sort(strokes.begin(), strokes.end(),
-                     [](const TStroke &a, const TStroke &b) { return a.pen < b.pen; });
+                     [](const TPenStroke &a, const TPenStroke &b) { return a.pen < b.pen; });
     expected.insert(expected.end(), strokes.begin(), strokes.end());
   };
   if (c.showHidden) add(d.hidden, c.hiddenPens);
   add(d.visible, c.visiblePens);
   ExpectSameStrokes(plotted, expected);
   // Each pen is taken up once.
-  for (const TStroke &s : expected)
+  for (const TPenStroke &s : expected)
     EXPECT_EQ(vdtest::CountOf(hpgl, "SP" + std::to_string(s.pen) + ";"), 1u) << s.pen;
 }
 
@@ -221,7 +221,7 @@ TEST(Hpgl, LongPolylinesAreSplitIntoPdCommandsOfAtMost32Points) {
     EXPECT_LE(std::count(command.begin(), command.end(), ','), 2 * 32 - 1) << command;
   }
   EXPECT_EQ(commands, 4u);  // 99 points after the first
-  const std::vector<TStroke> plotted = Plot(hpgl);
+  const std::vector<TPenStroke> plotted = Plot(hpgl);
   ASSERT_EQ(plotted.size(), 1u);
   EXPECT_EQ(plotted[0].points.size(), 100u);
 }
@@ -232,11 +232,11 @@ TEST(Hpgl, NonFinitePointsSplitAPolylineAndTinyOnesAreDots) {
   d.visible = {{{{0, 0}, {10, 0}, {nan, 0}, {10, 10}, {0, 10}}}, {{{5, 5}, {5 + 1e-6, 5}}}};
   TStyle style;
   style.widthMm = 110;  // 10 mm per unit, 4000 plotter units wide
-  const std::vector<TStroke> plotted = Plot(RenderHpgl(d, style));
+  const std::vector<TPenStroke> plotted = Plot(RenderHpgl(d, style));
   ASSERT_EQ(plotted.size(), 3u);
-  EXPECT_EQ(plotted[0].points, (std::vector<TPoint>{{200, 200}, {4200, 200}}));
-  EXPECT_EQ(plotted[1].points, (std::vector<TPoint>{{4200, 4200}, {200, 4200}}));
-  EXPECT_EQ(plotted[2].points, (std::vector<TPoint>{{2200, 2200}, {2200, 2200}}));
+  EXPECT_EQ(plotted[0].points, (std::vector<TPlotterPoint>{{200, 200}, {4200, 200}}));
+  EXPECT_EQ(plotted[1].points, (std::vector<TPlotterPoint>{{4200, 4200}, {200, 4200}}));
+  EXPECT_EQ(plotted[2].points, (std::vector<TPlotterPoint>{{2200, 2200}, {2200, 2200}}));
 }
 
 TEST(Hpgl, AnEmptyDrawingTakesUpNoPen) {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "PolylineJoin.h"
+#include "draw/test_paths.h"
 #include "draw/tool_run.h"
 #include "vislin/drawing.h"
 
 namespace {
 
+using vdtest::kFixtures;
 using vdtest::ReadFile;
 using vdtest::TempDir;
-
-const std::string kFixtures = VISLIN_SOURCE_DIR "/tests/draw/fixtures/";
 
 bool HasVertex(const vislin::TScene &scene, const TXyz &p, double tolerance) {
   for (const TXyz &q : scene.vertices)

@@ -8,18 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CairoWriter.h"
 #include "OutputFile.h"
 #include "SvgWriter.h"
+#include "draw/tool_run.h"
 #include "support/CaseName.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vdtest::ReadFile;
 using vislin::FormatForPath;
 using vislin::TDrawing;
 using vislin::TOutputFormat;
@@ -78,13 +79,6 @@ TDrawing Square() {
   d.visible = {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}};
   d.hidden = {{{{0, 0}, {1, 1}}}};
   return d;
-}
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void MakeFile(const fs::path &path, const std::string &content, fs::perms perms) {

@@ -21,26 +21,23 @@
 #include "Options.h"
 #include "PolylineJoin.h"
 #include "Progress.h"
+#include "draw/test_paths.h"
+#include "draw/tool_options.h"
 #include "draw/tool_run.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
 
 namespace {
 
-// The options with every polygon's result kept, for tests that look at them.
-vislin::TDrawOptions KeepResults(vislin::TDrawOptions options) {
-  options.keepResults = true;
-  return options;
-}
-
 using vdtest::CountOf;
 using vdtest::Exists;
+using vdtest::KeepResults;
+using vdtest::kExamples;
+using vdtest::Options;
 using vdtest::ReadFile;
 using vdtest::RunTool;
 using vdtest::TempDir;
 using vdtest::TRun;
-
-const std::string kExamples = std::string(VISLIN_SOURCE_DIR) + "/examples/";
 
 // A unit cube as 12 triangles, counter-clockwise from outside, sharing its 8 vertices.
 const char *kCubeObj = R"(# cube
@@ -302,13 +299,6 @@ TEST(Tool, MasksAndStats) {
   for (const char *item : {"polygons read", "polygons accepted", "faces to the viewer", "compute time",
                            "visible length", "hidden length"})
     EXPECT_NE(r.err.find(item), std::string::npos) << item;
-}
-
-// Parses the demo scene in process.
-vislin::TOptions Options(std::vector<std::string> args) {
-  std::vector<const char *> argv = {"vislin-draw"};
-  for (const std::string &a : args) argv.push_back(a.c_str());
-  return vislin::ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 vislin::TScene SceneOf(const std::vector<std::vector<TXyz>> &faces, bool mesh) {

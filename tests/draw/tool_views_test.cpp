@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "App.h"
+#include "draw/test_paths.h"
 #include "draw/tool_run.h"
 #include "vislin/drawing.h"
 
 namespace {
 
 using vdtest::Exists;
+using vdtest::kExamples;
+using vdtest::kFixtures;
 using vdtest::ReadFile;
 using vdtest::RunTool;
 using vdtest::TempDir;
 using vdtest::TRun;
-
-const std::string kExamples = VISLIN_SOURCE_DIR "/examples/";
-const std::string kFixtures = VISLIN_SOURCE_DIR "/tests/draw/fixtures/";
 
 // The SVG the tool writes for the arguments, "" when it fails.
 std::string Svg(const std::vector<std::string> &args, const TempDir &dir) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "draw/test_paths.h"
 #include "vislin/drawing.h"
 
 namespace {
 
+using vdtest::kExamples;
+using vdtest::kFixtures;
 using vislin::TViewPreset;
-
-const std::string kExamples = VISLIN_SOURCE_DIR "/examples/";
-const std::string kFixtures = VISLIN_SOURCE_DIR "/tests/draw/fixtures/";
 
 // A box 1 long in x, 2 in y and 4 in z, from the origin, its faces counter-clockwise seen from
 // outside, in the order of kFaceNames.

@@ -85,14 +85,14 @@ TEST_P(AddContourTest, StoresClosedPolygonsAndRejectsDegenerateOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddContourTest, ::testing::ValuesIn(kAddCases), kvtest::CaseName<TAddCase>);
 
-const std::vector<TXyz> kSquare = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+const std::vector<TXyz> kUnitSquare = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 
 TEST(HiddenBufferTest, HoleNeedsAContourBeforeIt) {
   TProjectedBuffer b;
-  EXPECT_FALSE(b.AddHole(kSquare.data(), 4));
+  EXPECT_FALSE(b.AddHole(kUnitSquare.data(), 4));
   EXPECT_EQ(b.LastReject(), TRejectReason::kNoContour);
   EXPECT_EQ(b.Count(), 0);
-  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   std::vector<TXyz> collinear = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   EXPECT_FALSE(b.AddHole(collinear.data(), 3));
   EXPECT_FALSE(b.Items(0).IsHole);
@@ -113,7 +113,7 @@ TEST(HiddenBufferTest, FrameOfTheStoredPolygon) {
 
 TEST(HiddenBufferTest, ProjectionGivesPaddedBoxAndWinding) {
   TProjectedBuffer b;
-  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   const THbufferItem &item = b.Items(0);
   // Visited (0,0), (0,1), (1,1), (1,0): clockwise with y up.
   EXPECT_EQ(item.Orientation, 1);
@@ -150,16 +150,16 @@ TEST(HiddenBufferTest, NestedComputationReturnsAtOnce) {
   b.OnEndCompute = [&](TkvHiddenbuffer &self) {
     if (nested++ == 0) self.Changed();
   };
-  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   EXPECT_EQ(b.computations, 1);
   EXPECT_FALSE(b.Busy);
 }
 
 TEST(HiddenBufferTest, BackFacingPolygonsAreHidden) {
   TProjectedBuffer b;
-  std::vector<TXyz> ccw(kSquare.rbegin(), kSquare.rend());
+  std::vector<TXyz> ccw(kUnitSquare.rbegin(), kUnitSquare.rend());
   b.SetChanging(true);
-  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   ASSERT_TRUE(b.AddContour(ccw.data(), 4));
   b.SetChanging(false);
   EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{1.0}));
@@ -178,7 +178,7 @@ namespace {
 
 TEST(HiddenBufferTest, AddingOrClearingInsideItsOwnEventsIsRefused) {
   TProjectedBuffer b;
-  ASSERT_TRUE(b.AddContour(kSquare.data(), 4));
+  ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   int refused = 0;
   auto tryChange = [&](TkvHiddenbuffer &self) {
     try {
@@ -188,7 +188,7 @@ TEST(HiddenBufferTest, AddingOrClearingInsideItsOwnEventsIsRefused) {
       ++refused;
     }
     try {
-      self.AddContour(kSquare.data(), 4);
+      self.AddContour(kUnitSquare.data(), 4);
     } catch (const EKvError &) {
       ++refused;
     }

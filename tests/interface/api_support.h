@@ -19,6 +19,8 @@
 
 namespace vislin_test {
 
+constexpr double kPi = 3.14159265358979323846;
+
 inline TXyz P3(double x, double y, double z) {
   return TXyz{x, y, z};
 }

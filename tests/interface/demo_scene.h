@@ -12,8 +12,6 @@
 
 namespace vislin_test {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Row-vector matrices: p' = p * M, translation in row 3.
 struct Matrix {
   double m[4][4];

@@ -15,7 +15,7 @@ using vislin_test::MaskOf;
 using vislin_test::P3;
 using vislin_test::Probe;
 
-const std::vector<TXyz> kF = {P3(0, 0, 0), P3(4, 0, 0), P3(4, 4, 0), P3(0, 4, 0)};
+const std::vector<TXyz> kFace = {P3(0, 0, 0), P3(4, 0, 0), P3(4, 4, 0), P3(0, 4, 0)};
 
 // A perspective view from the eye (0, 0, kEye) onto the plane z = 0, with the callbacks a caller
 // of such a view writes: projection, distance along the line of sight, and the 3D point at a
@@ -79,7 +79,7 @@ TEST_P(Pierce, VisibilityChangesWhereTheEdgePassesThroughTheFace) {
       ASSERT_EQ(KVSDSetView(b.h(), &view), 0);
     }
     KVSDSetChanging(b.h(), -1);
-    b.AddContour(kF);
+    b.AddContour(kFace);
     b.AddContour(c.p);
     KVSDSetChanging(b.h(), 0);
     ASSERT_EQ(b.FaceCount(), 2);

@@ -16,6 +16,7 @@ using vislin_test::Buffer;
 using vislin_test::DistanceMode;
 using vislin_test::Dot;
 using vislin_test::DrawAndMeasure;
+using vislin_test::kPi;
 using vislin_test::MaskOf;
 using vislin_test::MaskText;
 using vislin_test::OutlineCover;
@@ -23,8 +24,6 @@ using vislin_test::P3;
 using vislin_test::Probe;
 using vislin_test::Scale;
 using vislin_test::Sub;
-
-constexpr double kPi = 3.14159265358979323846;
 
 using vislin_test::Cross;
 

@@ -13,6 +13,7 @@ namespace {
 
 using vislin_test::Add;
 using vislin_test::Buffer;
+using vislin_test::kPi;
 using vislin_test::MaskNear;
 using vislin_test::MaskOf;
 using vislin_test::MaskText;
@@ -20,8 +21,6 @@ using vislin_test::P3;
 using vislin_test::Probe;
 using vislin_test::Scale;
 using vislin_test::SceneMaker;
-
-constexpr double kPi = 3.14159265358979323846;
 
 using vislin_test::Cross;
 

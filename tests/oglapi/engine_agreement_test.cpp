@@ -18,8 +18,8 @@ using kvtest::kWhite;
 using kvtest::TPicture;
 using vislin_test::kPi;
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 360;
+constexpr int kSceneWidth = 480;
+constexpr int kSceneHeight = 360;
 
 struct TPolygon {
   bool Hole;
@@ -107,7 +107,7 @@ const TAgreementCase kCases[] = {
 
 class EngineAgreement : public kvtest::TOglWindowTest<::testing::TestWithParam<TAgreementCase>> {
  protected:
-  void SetUp() override { OpenWindow(kWidth, kHeight, false); }
+  void SetUp() override { OpenWindow(kSceneWidth, kSceneHeight, false); }
 };
 
 // The OpenGL buffer's line pixels: everything not in the background colour.
@@ -156,9 +156,9 @@ TPixelSet MathPicture(const TAgreementCase &c, const std::vector<TPolygon> &scen
   }
   KVSDSetChanging(buffer.h(), 0);
   KVSDDraw(buffer.h(), 0);
-  TPixelSet set(kWidth, kHeight);
-  auto px = [&](double x) { return kWidth / 2.0 + x * c.UnitsPerCM; };
-  auto py = [&](double y) { return kHeight / 2.0 - y * c.UnitsPerCM; };
+  TPixelSet set(kSceneWidth, kSceneHeight);
+  auto px = [&](double x) { return kSceneWidth / 2.0 + x * c.UnitsPerCM; };
+  auto py = [&](double y) { return kSceneHeight / 2.0 - y * c.UnitsPerCM; };
   double lastX = 0, lastY = 0;
   for (const vislin_test::DrawEvent &e : probe.events) {
     const double x = px(e.x), y = py(e.y);
