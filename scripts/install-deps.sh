@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   clang-format locales
   libcairo2-dev libassimp-dev
