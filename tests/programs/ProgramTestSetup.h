@@ -67,6 +67,9 @@ class TProgramTest : public ::testing::Test {
     form->position(0, 0);
     BeforeShow();
     form->show();
+    // Until the server has mapped the window and FLTK has handled its first exposure, however long
+    // a busy machine takes; a picture taken before would find the window not yet drawn.
+    form->wait_for_expose();
     Pump(StartUpRounds);
   }
   void TearDown() override {
