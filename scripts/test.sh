@@ -9,8 +9,8 @@
 # source on its own), with line tables only for debug information; both sanitizer builds optimise
 # the libraries with -O1. While the tests of one build run, the next build compiles at low
 # priority, so that both cores stay busy without slowing the tests down. The sanitizer builds run
-# each test program as six processes of many tests each, since there a process costs more than
-# most tests.
+# each test program as six processes of many tests each (the desktop programs' tests as one), since
+# there a process costs more than most tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
