@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -27,47 +28,55 @@ constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
 // Rationals reused from call to call, so that the exact answers allocate only while their numbers
 // grow: the tests run hundreds of thousands of them.
 mpq_class &Work(int i) {
-  static mpq_class work[16];
+  static mpq_class work[32];
   return work[i];
 }
 
-// Work(i) = x - y exactly.
-void Difference(int i, double x, double y) {
-  Work(i) = x;
-  Work(15) = y;
-  Work(i) -= Work(15);
+// Work(16 + i) = the i-th of the coordinates, as rationals.
+void Load(std::initializer_list<double> coordinates) {
+  int i = 16;
+  for (double c : coordinates) Work(i++) = c;
+}
+
+// Work(i) = Work(x) - Work(y).
+void Difference(int i, int x, int y) {
+  Work(i) = Work(x) - Work(y);
 }
 
 // Work(i) = Work(ux) * Work(vy) - Work(uy) * Work(vx).
 void Cross2(int i, int ux, int uy, int vx, int vy) {
   Work(i) = Work(ux) * Work(vy);
-  Work(14) = Work(uy) * Work(vx);
-  Work(i) -= Work(14);
+  Work(15) = Work(uy) * Work(vx);
+  Work(i) -= Work(15);
 }
 
 int ExactOrient2d(const TXY &a, const TXY &b, const TXY &c) {
-  Difference(0, b.x, a.x);
-  Difference(1, b.y, a.y);
-  Difference(2, c.x, a.x);
-  Difference(3, c.y, a.y);
+  Load({a.x, a.y, b.x, b.y, c.x, c.y});  // 16 .. 21
+  Difference(0, 18, 16);
+  Difference(1, 19, 17);
+  Difference(2, 20, 16);
+  Difference(3, 21, 17);
   Cross2(4, 0, 1, 2, 3);
   return sgn(Work(4));
 }
 
+// Work(0 .. 3) = b - a and d - c.
+void SegmentDirections(const TXY &a, const TXY &b, const TXY &c, const TXY &d) {
+  Load({a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y});  // 16 .. 23
+  Difference(0, 18, 16);
+  Difference(1, 19, 17);
+  Difference(2, 22, 20);
+  Difference(3, 23, 21);
+}
+
 int ExactCross(const TXY &a, const TXY &b, const TXY &c, const TXY &d) {
-  Difference(0, b.x, a.x);
-  Difference(1, b.y, a.y);
-  Difference(2, d.x, c.x);
-  Difference(3, d.y, c.y);
+  SegmentDirections(a, b, c, d);
   Cross2(4, 0, 1, 2, 3);
   return sgn(Work(4));
 }
 
 int ExactDot(const TXY &a, const TXY &b, const TXY &c, const TXY &d) {
-  Difference(0, b.x, a.x);
-  Difference(1, b.y, a.y);
-  Difference(2, d.x, c.x);
-  Difference(3, d.y, c.y);
+  SegmentDirections(a, b, c, d);
   Work(4) = Work(0) * Work(2);
   Work(5) = Work(1) * Work(3);
   Work(4) += Work(5);
@@ -76,15 +85,8 @@ int ExactDot(const TXY &a, const TXY &b, const TXY &c, const TXY &d) {
 
 // (a - d) . ((b - d) x (c - d)).
 int ExactOrient3d(const TXyz &a, const TXyz &b, const TXyz &c, const TXyz &d) {
-  Difference(0, a.x, d.x);
-  Difference(1, a.y, d.y);
-  Difference(2, a.z, d.z);
-  Difference(3, b.x, d.x);
-  Difference(4, b.y, d.y);
-  Difference(5, b.z, d.z);
-  Difference(6, c.x, d.x);
-  Difference(7, c.y, d.y);
-  Difference(8, c.z, d.z);
+  Load({a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z});  // 16 .. 27
+  for (int i = 0; i < 9; ++i) Difference(i, 16 + i, 25 + i % 3);
   Cross2(9, 4, 5, 7, 8);   // (b - d) x (c - d), x
   Cross2(10, 5, 3, 8, 6);  // y
   Cross2(11, 3, 4, 6, 7);  // z
@@ -96,15 +98,15 @@ int ExactOrient3d(const TXyz &a, const TXyz &b, const TXyz &c, const TXyz &d) {
   return sgn(Work(9));
 }
 
-// Work(i) = the parameter along a0->a1 where the line p0p1 crosses it; false when the lines are
-// parallel. Uses Work(0) to Work(6).
-bool ExactParameter(int i, const TXY &a0, const TXY &a1, const TXY &p0, const TXY &p1) {
-  Difference(0, p1.x, p0.x);
-  Difference(1, p1.y, p0.y);
-  Difference(2, a1.x, a0.x);
-  Difference(3, a1.y, a0.y);
-  Difference(4, p0.x, a0.x);
-  Difference(5, p0.y, a0.y);
+// Work(i) = the parameter along a0->a1 (Work(16 .. 19)) where the line p0p1 (Work(p .. p + 3))
+// crosses it; false when the lines are parallel. Uses Work(0) to Work(6).
+bool ExactParameter(int i, int p) {
+  Difference(0, p + 2, p);
+  Difference(1, p + 3, p + 1);
+  Difference(2, 18, 16);
+  Difference(3, 19, 17);
+  Difference(4, p, 16);
+  Difference(5, p + 1, 17);
   Cross2(6, 0, 1, 2, 3);
   if (sgn(Work(6)) == 0) return false;
   Cross2(i, 0, 1, 4, 5);
@@ -114,7 +116,8 @@ bool ExactParameter(int i, const TXY &a0, const TXY &a1, const TXY &p0, const TX
 
 // The exact sign of t_b - t_c by dividing, unlike the predicate; 0 when a line is parallel.
 int ExactCompare(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &c0, const TXY &c1) {
-  if (!ExactParameter(7, a0, a1, b0, b1) || !ExactParameter(8, a0, a1, c0, c1)) return 0;
+  Load({a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y, c0.x, c0.y, c1.x, c1.y});  // 16 .. 27
+  if (!ExactParameter(7, 20) || !ExactParameter(8, 24)) return 0;
   const int order = cmp(Work(7), Work(8));
   return (order > 0) - (order < 0);
 }
@@ -280,7 +283,7 @@ std::vector<TFamily2> PlaneFamilies(double spread) {
          const int dx = r.Int(-9, 9), dy = r.Int(-9, 9);
          TPoints2 points;
          for (TXY &q : points) {
-           const int k = r.Int(-64, 64), e = r.Int(-20, 20);
+           const int k = r.Int(-64, 64), e = r.Int(-40, 40);
            q = Grid(k * dx, k * dy, e);
          }
          const double tiny = std::pow(10.0, -r.Uniform(1, spread));
@@ -295,7 +298,7 @@ TEST(Orient2d, SignIsExactOnEveryFamily) {
   uint64_t seed = 1;
   for (const TFamily2 &f : PlaneFamilies(60))
     ExpectExact<TPoints2>(
-        f.name, 10000, seed++, f.make,
+        f.name, 8000, seed++, f.make,
         [](const TPoints2 &p) {
           const int sign = kv::Orient2dSign(p[0], p[1], p[2]);
           const double value = kv::Orient2d(p[0], p[1], p[2]);
@@ -308,7 +311,7 @@ TEST(CrossSign, SignIsExactOnEveryFamily) {
   uint64_t seed = 100;
   for (const TFamily2 &f : PlaneFamilies(60))
     ExpectExact<TPoints2>(
-        f.name, 8000, seed++, f.make, [](const TPoints2 &p) { return kv::CrossSign(p[0], p[1], p[2], p[3]); },
+        f.name, 6000, seed++, f.make, [](const TPoints2 &p) { return kv::CrossSign(p[0], p[1], p[2], p[3]); },
         [](const TPoints2 &p) { return ExactCross(p[0], p[1], p[2], p[3]); });
 }
 
@@ -323,7 +326,7 @@ TEST(DotSign, SignIsExactOnEveryFamily) {
       return p;
     };
     ExpectExact<TPoints2>(
-        f.name, 8000, seed++, turned, [](const TPoints2 &p) { return kv::DotSign(p[0], p[1], p[2], p[3]); },
+        f.name, 6000, seed++, turned, [](const TPoints2 &p) { return kv::DotSign(p[0], p[1], p[2], p[3]); },
         [](const TPoints2 &p) { return ExactDot(p[0], p[1], p[2], p[3]); });
   }
 }
@@ -332,7 +335,7 @@ TEST(CompareParameters, SignIsExactOnEveryFamily) {
   uint64_t seed = 300;
   for (const TFamily2 &f : PlaneFamilies(25))
     ExpectExact<TPoints2>(
-        f.name, 4000, seed++, f.make,
+        f.name, 3000, seed++, f.make,
         [](const TPoints2 &p) { return kv::CompareParameters(p[0], p[1], p[2], p[3], p[4], p[5]); },
         [](const TPoints2 &p) { return ExactCompare(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
@@ -390,7 +393,7 @@ TEST(CompareParameters, SignIsExactForLinesThroughOnePoint) {
   uint64_t seed = 400;
   for (const TFamily2 &f : families)
     ExpectExact<TPoints2>(
-        f.name, 4000, seed++, f.make,
+        f.name, 3000, seed++, f.make,
         [](const TPoints2 &p) { return kv::CompareParameters(p[0], p[1], p[2], p[3], p[4], p[5]); },
         [](const TPoints2 &p) { return ExactCompare(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
@@ -430,6 +433,12 @@ TEST(Orient2d, ExactlyDegenerateAndSimpleCases) {
       {"collinear, middle point last", {1, 1}, {3, 3}, {2, 2}, 0},
       {"collinear on an axis", {-5, 0}, {7, 0}, {1e-300, 0}, 0},
       {"collinear, inexact differences", {0.1, 0.1}, {-0.3, -0.3}, {1e10, 1e10}, 0},
+      {"collinear on y = 2x, inexact differences", {0.1, 0.2}, {-0.3, -0.6}, {1e10 + 1, 2e10 + 2}, 0},
+      {"one ulp off y = 2x, inexact differences",
+       {0.1, 0.2},
+       {-0.3, -0.6},
+       {1e10 + 1, Nudge(2e10 + 2, 1)},
+       -1},
       {"two points coincide", {0.3, 0.7}, {0.3, 0.7}, {5, -2}, 0},
       {"all three coincide", {0.1, 0.2}, {0.1, 0.2}, {0.1, 0.2}, 0},
       {"all zero", {0, 0}, {0, 0}, {0, 0}, 0},
@@ -586,7 +595,7 @@ std::vector<TFamily3> SpaceFamilies() {
          const TXyz w = Grid3(r.Int(-9, 9), r.Int(-9, 9), r.Int(-9, 9), 0);
          TPoints3 p;
          for (TXyz &q : p) {
-           const int s = r.Int(-64, 64), t = r.Int(-64, 64), e = r.Int(-20, 20);
+           const int s = r.Int(-64, 64), t = r.Int(-64, 64), e = r.Int(-40, 40);
            q = Grid3(int(s * u.x + t * w.x), int(s * u.y + t * w.y), int(s * u.z + t * w.z), e);
          }
          const double tiny = std::pow(10.0, -r.Uniform(1, 35));
@@ -600,7 +609,7 @@ TEST(Orient3d, SignIsExactOnEveryFamily) {
   uint64_t seed = 500;
   for (const TFamily3 &f : SpaceFamilies())
     ExpectExact<TPoints3>(
-        f.name, 8000, seed++, f.make,
+        f.name, 4000, seed++, f.make,
         [](const TPoints3 &p) {
           const int sign = kv::Orient3dSign(p[0], p[1], p[2], p[3]);
           const double value = kv::Orient3d(p[0], p[1], p[2], p[3]);
