@@ -32,9 +32,10 @@ constexpr double kOrient2dBoundB = (2.0 + 12.0 * kEpsilon) * kEpsilon;
 constexpr double kOrient2dBoundC = (9.0 + 64.0 * kEpsilon) * kEpsilon * kEpsilon;
 constexpr double kOrient3dBoundB = (3.0 + 28.0 * kEpsilon) * kEpsilon;
 constexpr double kOrient3dBoundC = (26.0 + 288.0 * kEpsilon) * kEpsilon * kEpsilon;
-// The plain expression of CompareParameters, Nb * Dc - Nc * Db with four 2x2 determinants each
-// within 4 eps of their own permanents, errs by at most 9 eps (plus second-order terms) times
-// |Nb|' |Dc|' + |Nc|' |Db|', where |K|' is the permanent of K. 12 eps covers the second-order
+// The plain expression of CompareParameters, Nb * Dc - Nc * Db, errs by at most 9 eps (plus
+// second-order terms) times P(Nb) P(Dc) + P(Nc) P(Db), where P(K) is the sum of the magnitudes of
+// the two products of the 2x2 determinant K: each determinant is within 4 eps P(K) of its exact
+// value, and the two products and the difference add eps each. 12 eps covers the second-order
 // terms and the rounding of the bound itself.
 constexpr double kCompareBound = 12.0 * kEpsilon;
 // 2^27 + 1: splits a double into two halves of 26 bits each (and a sign).
@@ -203,8 +204,8 @@ int Cross(const TDiff &p, const TDiff &q, const TDiff &r, const TDiff &s, double
   return Sum(pqLength, pq, rsLength, rs, h);
 }
 
-// h = e * f. h has room for 2 * elen * flen components (at most kCrossLength each). Returns the
-// length of h.
+// h = e * f, for e and f of at most kCrossLength components each. h has room for 2 * elen * flen
+// components. Returns the length of h.
 int Multiply(int elen, const double *e, int flen, const double *f, double *h) {
   if (flen == 1) return Scale(elen, e, f[0], h);
   double partial[2 * kCrossLength];

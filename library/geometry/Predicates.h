@@ -25,6 +25,8 @@
 // functions): no side is decided.
 //
 // The functions allocate nothing, throw nothing and keep no state; they may run on any thread.
+// Their expansions live in fixed arrays on the stack: up to about 26 KB in the exact stage of
+// CompareParameters, 8 KB in Orient3d's, about 1 KB in the others.
 // They assume IEEE doubles rounded to nearest, without extended precision and without contraction
 // into fused multiply-adds (the project compiles with -ffp-contract=off; x86-64 uses SSE2).
 #pragma once
