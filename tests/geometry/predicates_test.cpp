@@ -1,3 +1,5 @@
+// The exact predicates against rational arithmetic (GMP): random, nearly and exactly degenerate
+// inputs, magnitudes from 1e-300 to 1e300, and non-finite input.
 #include "geometry/Predicates.h"
 
 #include <gmpxx.h>
