@@ -49,6 +49,8 @@ constexpr double kOrient3dBound = (7.0 + 56.0 * kEpsilon) * kEpsilon;
 // Added to every bound: a value within the smallest normal double of zero is never trusted, since
 // products that underflow lose the relative accuracy the bounds assume.
 constexpr double kUnderflowMargin = 0x1p-1022;
+// The largest finite double.
+constexpr double kMaxFinite = 0x1.fffffffffffffp1023;
 
 // The refining stages of each predicate, called when the plain expression is too close to zero.
 double Orient2dAdaptive(const TXY &a, const TXY &b, const TXY &c) noexcept;
@@ -71,11 +73,23 @@ inline int SignOf(double v) noexcept {
 // exceeds the double range, and +-the smallest subnormal double when it is nonzero but below it.
 inline double Orient2d(const TXY &a, const TXY &b, const TXY &c) noexcept {
   using namespace predicates_detail;
-  const double left = (b.x - a.x) * (c.y - a.y);
-  const double right = (b.y - a.y) * (c.x - a.x);
+  const double bax = b.x - a.x, cay = c.y - a.y, bay = b.y - a.y, cax = c.x - a.x;
+  const double left = bax * cay;
+  const double right = bay * cax;
   const double det = left - right;
   const double bound = kOrient2dBound * (std::fabs(left) + std::fabs(right)) + kUnderflowMargin;
   if (det > bound || -det > bound) return det;
+  // Products of opposite signs leave no doubt about the sign of their difference. Nor does a
+  // product that is exactly zero because a difference is (coinciding points, points level with
+  // each other): shared corners and axis-aligned edges, the common near-zero cases, end here.
+  // (Products beyond the double range, and non-finite input, go on to the refining stages.)
+  if (!(std::fabs(left) <= kMaxFinite && std::fabs(right) <= kMaxFinite)) return Orient2dAdaptive(a, b, c);
+  if ((left > 0 && right < 0) || (left < 0 && right > 0)) return det;
+  const bool leftZero = bax == 0 || cay == 0, rightZero = bay == 0 || cax == 0;
+  if (leftZero && (rightZero || right != 0)) return -right;
+  if (rightZero && left != 0) return left;
+  // Points that coincide (as neighbouring faces' shared corners do) lie on one line.
+  if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y) || (a.x == b.x && a.y == b.y)) return 0;
   return Orient2dAdaptive(a, b, c);
 }
 

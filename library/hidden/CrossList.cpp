@@ -98,6 +98,13 @@ double FractionAlong(const TXY &p0, const TXY &p1, const TXY &q) {
 
 }  // namespace
 
+double OrientationErrorBound(double extent) {
+  // The error of the plain expression is below (3 + 16 eps) eps times the sum of the magnitudes of
+  // its two products, each at most (2 extent)^2; a margin on top for the rounding of extent itself.
+  constexpr double kEps = 0x1p-53;
+  return 1.01 * (3 + 16 * kEps) * kEps * 8 * extent * extent + 0x1p-1022;
+}
+
 int32_t OutlineOrientation(const TXY *p, int32_t count) {
   if (count < 3) return 0;
   // The lowest point (the leftmost of the lowest) is a convex corner of any simple outline.
@@ -124,7 +131,8 @@ bool ExactPointInPolygon(const TXY &q, const TXY *p, int32_t count) {
 }
 
 void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
-                       int32_t otherIndex) {
+                       int32_t otherIndex, int32_t orientationB) {
+  OrientationB = orientationB;
   Inside = false;
   OtherIndex = otherIndex;
   PolyA = a;
@@ -141,6 +149,16 @@ void TCrossList::FindMeetings(int32_t sigma) {
   const TXY *A = PolyA, *B = PolyB;
   const int32_t nA = CountA, nB = CountB;
   meetings_.clear();
+  // Most points lie clearly on one side of most edges: the plain expression beyond the bound of its
+  // rounding error for the whole scene decides at once; the exact test takes the rest.
+  const double bound = OrientBound;
+  auto orient = [bound](const TXY &a, const TXY &b, const TXY &c) {
+    const double det = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (bound > 0 && (det > bound || det < -bound)) return det > 0 ? 1 : -1;
+    // A shared corner of neighbouring faces, the most common meeting.
+    if (Same(c, a) || Same(c, b)) return 0;
+    return Orient2dSign(a, b, c);
+  };
   for (int32_t k = 0; k < nB; ++k) {
     const int32_t k1 = k + 1 < nB ? k + 1 : 0;
     const TXY &b0 = B[k], &b1 = B[k1];
@@ -148,6 +166,8 @@ void TCrossList::FindMeetings(int32_t sigma) {
     const double bMinX = std::min(b0.x, b1.x), bMaxX = std::max(b0.x, b1.x);
     const double bMinY = std::min(b0.y, b1.y), bMaxY = std::max(b0.y, b1.y);
     int32_t w = -1;  // the first point after b1 that differs from it, found when needed
+    // The side of B's edge that A's point m + 1 lies on, kept for the next edge of A.
+    int32_t known = -1, knownSide = 0;
     for (int32_t m = 0; m < nA; ++m) {
       const int32_t m1 = m + 1 < nA ? m + 1 : 0;
       const TXY &a0 = A[m], &a1 = A[m1];
@@ -155,9 +175,11 @@ void TCrossList::FindMeetings(int32_t sigma) {
           std::min(a0.y, a1.y) > bMaxY)
         continue;
       if (Same(a0, a1)) continue;
-      const int32_t s0 = Orient2dSign(b0, b1, a0), s1 = Orient2dSign(b0, b1, a1);
+      const int32_t s0 = known == m ? knownSide : orient(b0, b1, a0), s1 = orient(b0, b1, a1);
+      known = m1;
+      knownSide = s1;
       if (s0 == s1 && s0 != 0) continue;
-      const int32_t r0 = Orient2dSign(a0, a1, b0), r1 = Orient2dSign(a0, a1, b1);
+      const int32_t r0 = orient(a0, a1, b0), r1 = orient(a0, a1, b1);
       if (r0 == r1 && r0 != 0) continue;
       // Records a meeting, with where A goes on from it: along its edge, or from its vertex along
       // the next edge.
@@ -221,7 +243,7 @@ void TCrossList::ComputeCrossings() {
   if (nA < 2 || nB < 2) return;
   // B's inside lies to the left of its edges when it winds counterclockwise. An outline that
   // encloses nothing has no inside for A to enter.
-  int32_t sigma = OutlineOrientation(PolyB, nB);
+  int32_t sigma = OrientationB != 0 ? OrientationB : OutlineOrientation(PolyB, nB);
   if (sigma == 0) sigma = AreaB > 0 ? -1 : (AreaB < 0 ? 1 : 0);  // a positive area winds clockwise
   if (sigma == 0) return;
   FindMeetings(sigma);

@@ -34,9 +34,10 @@ struct TCross {
 class TCrossList {
  public:
   // Sets the polygons (closed point sequences, not owned), their doubled signed areas and the
-  // buffer index of B.
+  // buffer index of B; and B's winding when the caller knows it (+1 counterclockwise, -1 clockwise;
+  // 0: worked out here).
   void Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
-             int32_t otherIndex);
+             int32_t otherIndex, int32_t orientationB = 0);
   // Fills the list.
   void ComputeCrossings();
 
@@ -50,6 +51,10 @@ class TCrossList {
   double AreaB = 0;
   int32_t SignA = 1;  // +1 when A's signed area is above tolerance, else -1
   int32_t SignB = 1;
+  int32_t OrientationB = 0;  // B's winding as given to Reset
+  // When positive: a bound on the rounding error of the plain orientation expression for any three
+  // points of A and B (see OrientationErrorBound); a value beyond it decides a side at once.
+  double OrientBound = 0;
   std::vector<TCross> Crosses;
 
  private:
@@ -65,6 +70,10 @@ class TCrossList {
   void FindMeetings(int32_t orientationB);
   std::vector<TMeeting> meetings_;
 };
+
+// A bound on the rounding error of the plain orientation expression (b - a) x (c - a) for points
+// whose coordinates all lie within [-extent, extent].
+double OrientationErrorBound(double extent);
 
 // The orientation of a closed outline, decided exactly: +1 counterclockwise (y up), -1 clockwise,
 // 0 when it encloses no area at its lowest corner (all its points on one line, for one).

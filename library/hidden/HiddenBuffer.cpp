@@ -183,6 +183,7 @@ void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
   frame_ = TWorkFrame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
+  orientBound_ = OrientationErrorBound(extent2_.HalfExtent() * frame_.Scale());
   TExtent3 extent3 = extent3_;
   extent3.Add(lineExtent3_);
   depthScale_ = WorkScaleFor(extent3.HalfExtent());

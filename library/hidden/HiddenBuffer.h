@@ -354,6 +354,7 @@ class TkvHiddenbuffer {
   TScratchArray<TXY> workPoints_;
   std::vector<TComputeThread> threads_;  // the threads' scratch, kept from one computation to the next
   double depthScale_ = 1;                // distances in caller units times this are in working units
+  double orientBound_ = 0;               // OrientationErrorBound of the working outlines
   TExtent3 extent3_;                     // of every stored polygon point
   TExtent3 lineExtent3_;                 // of every point of the caller's lines
   TWorkFrame frame_;                     // projected points to working units, for the current computation

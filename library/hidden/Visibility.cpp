@@ -201,7 +201,10 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
       if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
       TCrossList &list = lists[static_cast<size_t>(listCount++)];
       const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
-      list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j);
+      // (The working winding counts clockwise as positive.)
+      list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j,
+                 -polyB.Orientation);
+      list.OrientBound = orientBound_;
       list.ComputeCrossings();
       // The depth tests of these crossings read the occluder's 3D points: fetch them early.
       if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
