@@ -232,8 +232,12 @@ class TkvHiddenbuffer {
   // point where the edge meets the plane. The positions come in the order of the stretch.
   void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
                        std::vector<TPierceSample> &samples);
-  // Whether polygon i has points clearly on both sides of the plane of polygon j.
+  // Whether polygon i has points clearly on both sides of the plane of polygon j, or points on it
+  // and points clearly off it.
   bool Straddles(int32_t i, int32_t j) const;
+  // Whether the stretch of polygon i from from to to lies in the plane of polygon j (its ends and
+  // the vertices between them within the plane's tie): a point on a face is not hidden by it.
+  bool StretchOnPlane(int32_t i, int32_t j, double from, double to);
   // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
   // lie inside the face's projected area (the polygons of lists) and behind the plane of polygon j,
   // the stretch being cut at the positions cuts.

@@ -22,6 +22,24 @@ bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
   return (above && below) || (on && (above || below));
 }
 
+bool TkvHiddenbuffer::StretchOnPlane(int32_t i, int32_t j, double from, double to) {
+  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
+  const int32_t edges = w.Count3D - 1;
+  if (edges < 1) return false;
+  double span = to - from;
+  if (span <= 0) span += edges;
+  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const double eps = PlaneTieCaller(j);
+  auto on = [&](const TXyz &p) {
+    return !(std::fabs(XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal)) > eps);
+  };
+  if (!on(PolygonPoint(i, FloatMod(from, edges))) || !on(PolygonPoint(i, FloatMod(from + span, edges))))
+    return false;
+  for (int32_t k = FloorRound(from) + 1; k - from < span - 1e-12; ++k)
+    if (!on(w.Points3D[IntMod(k, edges)])) return false;
+  return true;
+}
+
 void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
                                       std::vector<TPierceSample> &samples) {
   out.clear();

@@ -318,7 +318,8 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
       // The stretch passes through the face: each piece between pierce points on its own.
       if (!StretchOutsideFace(i, from, to, lists, listCount))
         HidePieces(i, contour, from, to, cuts, lists, listCount, t, ct.Bounds);
-    } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
+    } else if (DepthTest(i, c1, c2) && !StretchOnPlane(i, contour, from, to) &&
+               !StretchOutsideFace(i, from, to, lists, listCount) &&
                (!c1.Cross.Along || TrimOutlineRun(i, face, c1, contour, from, to))) {
       InsertStretch(t, from, to, Items(i).Points.Count - 1);
     }
@@ -407,10 +408,46 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
     d = DistanceAt(i, j, k1);
     if (std::fabs(d) > PlaneTie(j)) return d < 0;
   }
-  // 4. The stretch's ends lie on the occluder's outline and on i's plane, so where the occluder's
-  // outline meets i's plane there, i's points are the occluder's points; with i's vertices between
-  // them on the occluder's plane too, the stretch lies on the occluder: a point on a face is not
-  // hidden by that face.
+  // The middle of the stretch against the occluder's plane: where i is seen almost edge-on, the
+  // occluder's outline can meet i's plane at a crossing without meeting i there, and the stretch
+  // may hold no vertex of i.
+  {
+    const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
+    double span = c2.Cross.PosA - c1.Cross.PosA;
+    if (span <= 0) span += edges;
+    if (edges > 0) {
+      d = DistanceAt(i, c1.OtherIndex, FloatMod(c1.Cross.PosA + span / 2, edges));
+      if (std::fabs(d) > PlaneTie(c1.OtherIndex)) return d < 0;
+    }
+  }
+  // 4. The occluder's vertices between the crossings against i's plane: its outline from the
+  // second crossing on to the first, the side of the occluder that borders the stretch. (A stretch
+  // that lies in the occluder's plane is not hidden by it whatever this says; see StretchOnPlane.)
+  const int32_t j1 = c1.OtherIndex, j2 = c2.OtherIndex;
+  const int32_t n1 = work_[static_cast<size_t>(j1)].Count3D, n2 = work_[static_cast<size_t>(j2)].Count3D;
+  int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), n2);
+  const int32_t k4 = IntMod(FloorRound(c1.Cross.PosB), n1);
+  if (j1 == j2) {
+    while (k3 != k4) {
+      k3 = IntMod(k3 + 1, n2);
+      d = DistanceAt(j2, i, k3);
+      if (std::fabs(d) > tieI) return d > 0;
+    }
+    return false;
+  }
+  // The crossings lie on different polygons of the face (its contour and a hole): no one outline
+  // runs from the one to the other, so the walk goes on along the second crossing's polygon from
+  // that crossing, then back along the first crossing's polygon from that one; both start on the
+  // side of the stretch.
+  for (int32_t step = 1; step <= n2; ++step) {
+    d = DistanceAt(j2, i, IntMod(k3 + step, n2));
+    if (std::fabs(d) > tieI) return d > 0;
+  }
+  for (int32_t step = 0; step < n1; ++step) {
+    d = DistanceAt(j1, i, IntMod(k4 - step, n1));
+    if (std::fabs(d) > tieI) return d > 0;
+  }
+  // 5. Coplanar: not hidden.
   return false;
 }
 
