@@ -232,8 +232,14 @@ bool ScaleToUnit(double *v, int n, int &shift) {
     largest = std::fmax(largest, std::fabs(v[i]));
   }
   shift = largest == 0 ? 0 : -std::ilogb(largest);
-  if (shift != 0)
+  if (shift == 0) return true;
+  if (shift > -1000 && shift < 1000) {
+    // One power of two, multiplied in: as exact as ldexp value by value, and far cheaper.
+    const double factor = std::ldexp(1.0, shift);
+    for (int i = 0; i < n; ++i) v[i] *= factor;
+  } else {
     for (int i = 0; i < n; ++i) v[i] = std::ldexp(v[i], shift);
+  }
   return true;
 }
 

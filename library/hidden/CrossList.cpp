@@ -159,7 +159,10 @@ void TCrossList::FindMeetings(int32_t sigma) {
     if (Same(c, a) || Same(c, b)) return 0;
     return Orient2dSign(a, b, c);
   };
-  for (int32_t k = 0; k < nB; ++k) {
+  // A closed outline's last edge, from the repeated first point back to the first, has no length.
+  const int32_t edgesA = nA > 1 && Same(A[nA - 1], A[0]) ? nA - 1 : nA;
+  const int32_t edgesB = nB > 1 && Same(B[nB - 1], B[0]) ? nB - 1 : nB;
+  for (int32_t k = 0; k < edgesB; ++k) {
     const int32_t k1 = k + 1 < nB ? k + 1 : 0;
     const TXY &b0 = B[k], &b1 = B[k1];
     if (Same(b0, b1)) continue;
@@ -168,7 +171,7 @@ void TCrossList::FindMeetings(int32_t sigma) {
     int32_t w = -1;  // the first point after b1 that differs from it, found when needed
     // The side of B's edge that A's point m + 1 lies on, kept for the next edge of A.
     int32_t known = -1, knownSide = 0;
-    for (int32_t m = 0; m < nA; ++m) {
+    for (int32_t m = 0; m < edgesA; ++m) {
       const int32_t m1 = m + 1 < nA ? m + 1 : 0;
       const TXY &a0 = A[m], &a1 = A[m1];
       if (std::max(a0.x, a1.x) < bMinX || std::min(a0.x, a1.x) > bMaxX || std::max(a0.y, a1.y) < bMinY ||

@@ -33,11 +33,11 @@ bool TkvHiddenbuffer::StretchOnPlane(int32_t i, int32_t j, double from, double t
   auto on = [&](const TXyz &p) {
     return !(std::fabs(XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal)) > eps);
   };
-  if (!on(PolygonPoint(i, FloatMod(from, edges))) || !on(PolygonPoint(i, FloatMod(from + span, edges))))
-    return false;
+  // The vertices first: they cost no interpolation, and most stretches have one clearly off.
   for (int32_t k = FloorRound(from) + 1; k - from < span - 1e-12; ++k)
     if (!on(w.Points3D[IntMod(k, edges)])) return false;
-  return true;
+  return on(PolygonPoint(i, FloatMod(from + span / 2, edges))) &&
+         on(PolygonPoint(i, FloatMod(from, edges))) && on(PolygonPoint(i, FloatMod(from + span, edges)));
 }
 
 void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
