@@ -30,7 +30,7 @@ double OverlapTolerance(const TDrawing &drawing, const TView &view);
 // are kept as they are; the rest keep their runs of uncovered segments. Kinds stay, and 3D points,
 // when the drawing carries them, are interpolated along their segments (as view3d projects them,
 // or at the same fraction without it). Points that are not finite cover nothing and are kept.
-// Near-linear in the number of segments (a grid of cells a few segments wide).
+// Near-linear in the number of segments (a grid of about as many cells).
 TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double pointTolerance,
                          const TView *view3d = nullptr);
 

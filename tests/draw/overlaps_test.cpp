@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {{{{0, 0}, {1, 0}}, kCrease}, {{{1, 0}, {3, 0}}, kSilhouette}},
                      {}},
+        TOverlapCase{"nothing_to_draw", {}, {}, {}, {}},
         // Points that are not finite cover nothing and stay.
         TOverlapCase{"not_finite",
                      {{{{0, 0}, {2, 0}}}, {{{1, 0}, {NAN, 0}, {3, 0}}}},
