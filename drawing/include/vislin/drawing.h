@@ -136,11 +136,11 @@ struct TDrawResult {
   // once: pieces that lie on one another within a ten-thousandth of the drawing's size (edges
   // that the view lines up, overlapping pieces, a hidden piece under a visible one) are cut to
   // what no other piece draws, a visible piece keeping the stretch over a hidden one, and of two
-  // kinds the first of silhouette, boundary, crease, edge, intersection, line; then pieces that meet end to
-  // end are joined when they are of the same kind. With feature edges, a stroke ending inside another cuts it
-  // there, pieces are joined there too, and across kinds where they go on smoothly (the longest part's kind
-  // is the stroke's), the pieces going on most smoothly first where more than two meet; silhouette ticks are
-  // left out (tickLength).
+  // kinds the first of silhouette, boundary, crease, edge, intersection, line. Then pieces that
+  // meet end to end are joined when they are of the same kind. With feature edges, a stroke
+  // ending inside another cuts it there, pieces are joined there too, and across kinds where they
+  // go on smoothly (the longest part's kind is the stroke's), the pieces going on most smoothly
+  // first where more than two meet; silhouette ticks are left out (tickLength).
   TDrawing drawing;
   TView view;  // the view the drawing was made with
   int32_t polygonsRead = 0;
