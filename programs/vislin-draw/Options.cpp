@@ -352,10 +352,12 @@ behind other faces removed (or drawn dashed with --hidden).
 Input (by extension, or --format for standard input given as -):
   .arr   contour text format: blocks "{x/y/z ... }", a line "HOLE" before a block makes it a hole
   .obj   Wavefront OBJ: v and f lines (polygon faces, negative indices, v/vt/vn forms);
-         faces that are not planar are split into triangles; other statements are ignored
+         faces that are not planar (beyond the rounding of the file's numbers) are split
+         into triangles; other statements are ignored
   .stl   STL, binary or ASCII
   .ply .off .gltf .glb .3mf .dae .3ds .fbx and every other format that Assimp reads: all meshes,
-         placed by their nodes' transforms; faces that are not planar are split into triangles)" +
+         placed by their nodes' transforms; faces that are not planar (beyond the rounding of
+         single precision floats) are split into triangles)" +
          std::string(HaveAssimp() ? "" : R"(
          (this vislin-draw was built without Assimp: these formats are refused))") +
          R"(
