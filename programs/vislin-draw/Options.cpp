@@ -399,7 +399,9 @@ Output:
                             pixels a side
   --masks FILE              write each polygon's visibility mask as text, one line per polygon:
                             "index m0 t1 t2 ...": m0 is +1 (visible at the start) or -1, each t a
-                            position (edge index + fraction) where visibility flips; then the
+                            position (edge index + fraction along the projected edge; in a
+                            perspective view this is not the fraction of the 3D edge) where
+                            visibility flips; then the
                             lines as comments: "# line index user m0 t1 ..." for --lines, "# line
                             index intersection F G m0 t1 ..." for the line where polygons F and G
                             pass through each other

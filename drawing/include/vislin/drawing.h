@@ -127,7 +127,9 @@ struct TDrawOptions {
 // The engine's result for one of its lines: one of the user's lines or an intersection line.
 struct TLineResult {
   std::vector<TXY> points2d;
-  std::vector<double> mask;     // +1/-1, then the positions where visibility flips
+  // +1/-1, then the positions where visibility flips: index of the segment plus the fraction along
+  // the projected segment (in a perspective view not the fraction of the 3D segment)
+  std::vector<double> mask;
   int32_t faces[2] = {-1, -1};  // for an intersection line the two polygons (buffer order) it lies on
 };
 
