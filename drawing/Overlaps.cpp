@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PolylineJoin.h"
 #include "geometry/VectorMath.h"
 
 namespace vislin {
@@ -316,6 +317,35 @@ void Uncovered(std::vector<TStretch> &stretches, const TXY &a, const TXY &b, dou
   if (t < 1) keep(1, b);
 }
 
+// What is kept of a segment ends on the end point of the segment that covers the rest, which may
+// turn it a little: a piece of a diagonal cut where a bent path of two edges along it takes over
+// becomes one of those edges. Such pieces, drawn already by a segment kept whole or by a piece of
+// higher rank, are left out (compared as TSegmentSet compares segments).
+void DropRepeats(const TSegments &segments, const std::vector<bool> &usable, const std::vector<bool> &covered,
+                 const std::vector<uint32_t> &rank, double pointTolerance, std::vector<uint32_t> &keptStart,
+                 std::vector<TKept> &kept) {
+  const size_t n = segments.size();
+  TSegmentSet drawn(pointTolerance, n);
+  for (size_t s = 0; s < n; ++s)
+    if (usable[s] && !covered[s]) drawn.Insert(segments.a[s], segments.b[s]);
+  std::vector<uint32_t> cut;  // the covered segments, by rank
+  for (uint32_t s = 0; s < n; ++s)
+    if (covered[s]) cut.push_back(s);
+  std::sort(cut.begin(), cut.end(), [&](uint32_t x, uint32_t y) { return rank[x] < rank[y]; });
+  std::vector<bool> repeated(kept.size(), false);
+  for (const uint32_t s : cut)
+    for (uint32_t k = keptStart[s]; k < keptStart[s + 1]; ++k)
+      repeated[k] = !drawn.Insert(kept[k].p0, kept[k].p1);
+  size_t to = 0;
+  uint32_t from = 0;
+  for (size_t s = 0; s < n; ++s) {
+    for (; from < keptStart[s + 1]; ++from)
+      if (!repeated[from]) kept[to++] = kept[from];
+    keptStart[s + 1] = static_cast<uint32_t>(to);
+  }
+  kept.resize(to);
+}
+
 TXyz Lerp(const TXyz &a, const TXyz &b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
@@ -387,6 +417,7 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
       keptStart[s + 1] = static_cast<uint32_t>(kept.size());
     }
   }
+  if (!kept.empty()) DropRepeats(segments, usable, covered, rank, pointTolerance, keptStart, kept);
 
   // The polylines again, cut where their segments lost stretches.
   TDrawing out;

@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {{{{0, 0}, {2, 0}}}, {{{1, 0}, {1, 1}}}},
                      {}},
+        // A long edge along a bent path of two short ones (as edges of a terrain seen at a grazing
+        // angle): the second short one covers most of it, and what is left, ending on the corner,
+        // is the first one again.
+        TOverlapCase{"along_a_bent_path",
+                     {{{{0, 0}, {0.1, 0.008}}}, {{{0.1, 0.008}, {10, 0}}}, {{{0, 0}, {10, 0}}}},
+                     {},
+                     {{{{0, 0}, {0.1, 0.008}}}, {{{0.1, 0.008}, {10, 0}}}},
+                     {}},
         // A polyline that runs back over itself draws the stretch once.
         TOverlapCase{"running_back", {{{{0, 0}, {2, 0}, {1, 0}}}}, {}, {{{{0, 0}, {2, 0}}}}, {}},
         // A polyline keeps its runs of segments that nothing covers.
