@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "geometry/VectorMath.h"
@@ -46,6 +47,10 @@ constexpr uint32_t kKindRanks = 6;
 constexpr uint32_t kBuckets = 64;
 constexpr double kParallelDeg = 2.5;
 
+// Where a piece is cut, its end moves onto the end point of the segment that takes over when that
+// turns it by at most this (the sine of a quarter of a degree).
+constexpr double kSnapTurn = 0.0044;
+
 // The stretch [lo, hi] of a segment (fractions of it) that another segment covers; where it ends
 // inside the segment, it ends on an end point of the other one (atLo, atHi).
 struct TStretch {
@@ -53,10 +58,13 @@ struct TStretch {
   TXY atLo, atHi;
 };
 
-// A stretch of a segment that is drawn, from fraction t0 at point p0 to t1 at p1.
+// A stretch of a segment that is drawn, from fraction t0 at point p0 to t1 at p1; where it ends
+// near the end point of a segment that takes over, a short step joins it to that point: from j0
+// to p0 and from p1 to j1 (no step where they are equal).
 struct TKept {
   double t0, t1;
   TXY p0, p1;
+  TXY j0, j1;
 };
 
 // The segments of both layers of a drawing, numbered visible first, each polyline's in order.
@@ -252,11 +260,14 @@ class TSegmentGrid {
   std::vector<uint32_t> entries_;      // indexes into segment_
 };
 
-// Whether segment t covers a stretch of segment s (see WithoutOverlaps), and which.
-bool Covers(const TXY &a, const TXY &b, const TXY &c, const TXY &e, double tolerance, TStretch &out) {
+// Whether segment t (from c to e) covers a stretch of segment s (from a to b), and which (see
+// WithoutOverlaps). A segment not longer than pointTolerance covers nothing: it is no line of the
+// drawing.
+bool Covers(const TXY &a, const TXY &b, const TXY &c, const TXY &e, double tolerance, double pointTolerance,
+            TStretch &out) {
   const double fx = e.x - c.x, fy = e.y - c.y;
   const double length2 = fx * fx + fy * fy;
-  if (!(length2 > 0)) return false;
+  if (!(length2 > pointTolerance * pointTolerance)) return false;
   // Most segments near t lie wholly beyond one of its ends (the other edges at a corner) or wholly
   // to one side of it: told by products alone.
   const double dot0 = (a.x - c.x) * fx + (a.y - c.y) * fy, dot1 = (b.x - c.x) * fx + (b.y - c.y) * fy;
@@ -304,16 +315,30 @@ void Uncovered(std::vector<TStretch> &stretches, const TXY &a, const TXY &b, dou
                std::vector<TKept> &kept) {
   std::sort(stretches.begin(), stretches.end(),
             [](const TStretch &x, const TStretch &y) { return x.lo < y.lo; });
+  const double length = Distance(a, b);
+  // A stretch from fraction t0 to t1 ends on the end points of the segments covering what lies
+  // beyond (at0, at1; a and b where nothing does), so that the pieces join there: moved onto
+  // them when that turns it by a hair at most, else joined to them by a step (of at most the
+  // tolerance). Turned farther, a short piece could come to lie on another line.
+  const auto keep = [&](double t0, const TXY &at0, double t1, const TXY &at1) {
+    if (!(t1 > t0)) return;
+    const double reach = std::max(pointTolerance, (t1 - t0) * length * kSnapTurn);
+    const TXY p0{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0},
+        p1{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    TKept k{t0, t1, p0, p1, at0, at1};
+    if (t0 <= 0) k.p0 = k.j0 = a;
+    if (t1 >= 1) k.p1 = k.j1 = b;
+    if (Distance(k.p0, k.j0) <= reach) k.p0 = k.j0;
+    if (Distance(k.p1, k.j1) <= reach) k.p1 = k.j1;
+    if (Distance(k.j0, k.j1) > pointTolerance) kept.push_back(k);
+  };
   double t = 0;
   TXY at = a;
-  const auto keep = [&](double t1, const TXY &p1) {
-    if (t1 > t && Distance(at, p1) > pointTolerance) kept.push_back({t, t1, at, p1});
-  };
   for (const TStretch &s : stretches) {
-    if (s.lo > t) keep(s.lo, s.atLo);
+    if (s.lo > t) keep(t, at, s.lo, s.atLo);
     if (s.hi > t) t = s.hi, at = s.atHi;
   }
-  if (t < 1) keep(1, b);
+  if (t < 1) keep(t, at, 1, b);
 }
 
 TXyz Lerp(const TXyz &a, const TXyz &b, double t) {
@@ -336,10 +361,12 @@ double OverlapTolerance(const TDrawing &drawing, const TView &view) {
   return 1e-4 * side;
 }
 
-TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double pointTolerance,
-                         const TView *view3d) {
-  if (!(tolerance >= 0)) tolerance = 0;
-  if (!(pointTolerance >= 0)) pointTolerance = 0;
+namespace {
+
+// One pass of WithoutOverlaps: false when no segment is covered (out is left as it is), else true
+// with the drawing cut into out.
+bool CutOnce(const TDrawing &drawing, double tolerance, double pointTolerance, const TView *view3d,
+             TDrawing &out) {
   const TSegments segments(drawing);
   const size_t n = segments.size();
   if (n >= kNone) throw std::length_error("more than 2^32 segments in a drawing");
@@ -361,7 +388,8 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
     grid.ForEachPair([&](uint32_t e, uint32_t f) {
       const uint32_t s = rank[e] > rank[f] ? e : f, t = rank[e] > rank[f] ? f : e;
       TStretch stretch;
-      if (Covers(segments.a[s], segments.b[s], segments.a[t], segments.b[t], tolerance, stretch))
+      if (Covers(segments.a[s], segments.b[s], segments.a[t], segments.b[t], tolerance, pointTolerance,
+                 stretch))
         found.emplace_back(s, stretch);
     });
   }
@@ -387,9 +415,9 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
       keptStart[s + 1] = static_cast<uint32_t>(kept.size());
     }
   }
+  if (found.empty()) return false;
 
   // The polylines again, cut where their segments lost stretches.
-  TDrawing out;
   uint32_t s = 0;
   std::vector<TXY> run;
   std::vector<TXyz> run3d;
@@ -421,7 +449,7 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
               view3d ? view3d->SpaceFraction(view3d->ToEngine(ends3d[0]), view3d->ToEngine(ends3d[1]), t) : t;
           return Lerp(ends3d[0], ends3d[1], f);
         };
-        const TKept whole1{0, 1, l.points[k], l.points[k + 1]};
+        const TKept whole1{0, 1, l.points[k], l.points[k + 1], l.points[k], l.points[k + 1]};
         const TKept *first = covered[s] ? kept.data() + keptStart[s] : &whole1;
         const TKept *last = covered[s] ? kept.data() + keptStart[s + 1] : &whole1 + 1;
         // The run goes on from the last segment only when that was drawn to its end and this one
@@ -430,17 +458,34 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
         for (const TKept *piece = first; piece != last; ++piece) {
           if (run.empty() || piece->t0 > 0) {
             close();
+            const bool step = piece->j0.x != piece->p0.x || piece->j0.y != piece->p0.y;
+            if (step) run.push_back(piece->j0);
             run.push_back(piece->p0);
-            if (with3d) run3d.push_back(at3d(piece->t0));
+            if (with3d) run3d.insert(run3d.end(), step ? 2 : 1, at3d(piece->t0));
           }
           run.push_back(piece->p1);
           if (with3d) run3d.push_back(at3d(piece->t1));
+          if (piece->j1.x != piece->p1.x || piece->j1.y != piece->p1.y) {
+            run.push_back(piece->j1);
+            if (with3d) run3d.push_back(at3d(piece->t1));
+          }
           if (piece->t1 < 1) close();
         }
       }
       close();
     }
   }
+  return true;
+}
+
+}  // namespace
+
+TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double pointTolerance,
+                         const TView *view3d) {
+  if (!(tolerance >= 0)) tolerance = 0;
+  if (!(pointTolerance >= 0)) pointTolerance = 0;
+  TDrawing out;
+  if (!CutOnce(drawing, tolerance, pointTolerance, view3d, out)) return drawing;
   return out;
 }
 

@@ -25,13 +25,16 @@ double OverlapTolerance(const TDrawing &drawing, const TView &view);
 // then by kind (silhouette, boundary, crease, edge, intersection, line), then by their order in the
 // drawing. So overlapping pieces of one kind become their union (A over [0, 2] and B over [1, 3] on
 // one line: A, and B cut to [2, 3]), and a hidden piece lying under a visible one is left out where
-// it does. Where a segment is cut at the end of the one that covers it, the cut ends exactly on
-// that end point, so that the pieces join there; what is left of a segment shorter than
-// pointTolerance is left out. Uncovered polylines are kept as they are; the rest keep their runs
-// of uncovered segments. Kinds stay, and 3D points, when the drawing carries them, are
-// interpolated along their segments (as view3d projects them, or at the same fraction without
-// it). Points that are not finite cover nothing and are kept. Near-linear in the number of
-// segments (a grid of about as many cells, and buckets of directions within each).
+// it does. Where a segment is cut at the end of the one that covers it, what it keeps ends on
+// that end point, so that the pieces join there: moved onto it when that turns the piece by a
+// quarter of a degree at most, else joined to it by a step (no longer than the tolerance), which
+// keeps the piece from coming to lie on another line. What is left of a segment shorter than
+// pointTolerance is left out, and a segment that short covers nothing. Uncovered polylines are
+// kept as they are; the rest keep their runs of uncovered segments. Kinds stay, and 3D points,
+// when the drawing carries them, are interpolated along their segments (as view3d projects them,
+// or at the same fraction without it). Points that are not finite cover nothing and are kept.
+// Near-linear in the number of segments (a grid of about as many cells, and buckets of
+// directions within each).
 TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double pointTolerance,
                          const TView *view3d = nullptr);
 

@@ -88,11 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         TOverlapCase{
             "the_same_segment_twice", {{{{0, 0}, {1, 1}}}, {{{1, 1}, {0, 0}}}}, {}, {{{{0, 0}, {1, 1}}}}, {}},
-        // Within the tolerance beside a piece is on it; the cut ends on the piece's end point.
+        // Within the tolerance beside a piece is on it; the cut ends where the piece ends, and a
+        // step joins it to the piece's end point (moving it there would turn it by more than a
+        // hair), so that the two join.
         TOverlapCase{"beside_within_the_tolerance",
                      {{{{0, 0}, {2, 0}}}, {{{1, 0.005}, {3, 0.005}}}},
                      {},
-                     {{{{0, 0}, {2, 0}}}, {{{2, 0}, {3, 0.005}}}},
+                     {{{{0, 0}, {2, 0}}}, {{{2, 0}, {2, 0.005}, {3, 0.005}}}},
+                     {}},
+        // Nearly on it, the cut end moves onto the end point.
+        TOverlapCase{"beside_by_a_hair",
+                     {{{{0, 0}, {2, 0}}}, {{{1, 0.001}, {3, 0.001}}}},
+                     {},
+                     {{{{0, 0}, {2, 0}}}, {{{2, 0}, {3, 0.001}}}},
                      {}},
         TOverlapCase{"beside_beyond_the_tolerance",
                      {{{{0, 0}, {2, 0}}}, {{{1, 0.02}, {3, 0.02}}}},
@@ -115,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {{{{0, 0}, {2, 0}}}, {{{1, 0}, {1, 1}}}},
                      {}},
+        // A long edge along a bent path of two short ones (as edges of a terrain seen at a grazing
+        // angle): the second short one covers most of it; what is left runs from the corner at an
+        // angle to the first short one, not on it, and steps onto the bend.
+        TOverlapCase{
+            "along_a_bent_path",
+            {{{{0, 0}, {0.1, 0.008}}}, {{{0.1, 0.008}, {10, 0}}}, {{{0, 0}, {10, 0}}}},
+            {},
+            {{{{0, 0}, {0.1, 0.008}}}, {{{0.1, 0.008}, {10, 0}}}, {{{0, 0}, {0.0999935, 0}, {0.1, 0.008}}}},
+            {}},
         // A polyline that runs back over itself draws the stretch once.
         TOverlapCase{"running_back", {{{{0, 0}, {2, 0}, {1, 0}}}}, {}, {{{{0, 0}, {2, 0}}}}, {}},
         // A polyline keeps its runs of segments that nothing covers.
