@@ -111,8 +111,9 @@ class TSegmentGrid {
       ++count;
     }
     cellStart_.assign(2, 0);
-    if (count == 0) return;
     x0_ -= tolerance, y0_ -= tolerance, x1_ += tolerance, y1_ += tolerance;
+    // (A drawing whose extent overflows has no grid: its segments are taken to cover nothing.)
+    if (count == 0 || !std::isfinite((x1_ - x0_) * (y1_ - y0_))) return;
     const double even = std::sqrt((x1_ - x0_) * (y1_ - y0_) * 4 / static_cast<double>(count));
     cell_ = std::max(
         {std::min(2 * length / static_cast<double>(count), even), 4 * tolerance, extent * 0x1p-40, 1e-300});
