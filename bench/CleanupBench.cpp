@@ -1,7 +1,9 @@
 // Benchmarks of the drawing layer's clean-up of feature edges: the strokes of a lumpy, noisy blob
 // (an icosphere pushed out by broad lumps, with a rough surface, as a scanned or sculpted mesh)
 // drawn once with the hidden lines and no cleaning, then cleaned as vislin-draw cleans them by
-// default. Arguments: subdivision levels of the icosphere (5: 20,480 triangles, 7: 327,680).
+// default; and the pieces of its feature edges cut to what no other piece draws, as every drawing
+// is before its pieces are joined. Arguments: subdivision levels of the icosphere (5: 20,480
+// triangles, 7: 327,680).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "FeatureCleanup.h"
+#include "Features.h"
+#include "Overlaps.h"
 #include "StrokeTolerance.h"
 #include "vislin/drawing.h"
 
@@ -88,11 +92,15 @@ TMesh Blob(int levels) {
   return m;
 }
 
-void Cleanup(benchmark::State &state) {
-  const TMesh mesh = Blob(static_cast<int>(state.range(0)));
+vislin::TScene BlobScene(int levels) {
+  const TMesh mesh = Blob(levels);
   const std::vector<uint32_t> sizes(mesh.corners.size() / 3, 3);
-  const vislin::TScene scene = vislin::MeshScene(mesh.vertices.data(), mesh.vertices.size(),
-                                                 mesh.corners.data(), sizes.data(), sizes.size());
+  return vislin::MeshScene(mesh.vertices.data(), mesh.vertices.size(), mesh.corners.data(), sizes.data(),
+                           sizes.size());
+}
+
+void Cleanup(benchmark::State &state) {
+  const vislin::TScene scene = BlobScene(static_cast<int>(state.range(0)));
   vislin::TDrawOptions options;
   options.edges = vislin::TEdges::kFeature;
   options.hidden = true;
@@ -109,13 +117,35 @@ void Cleanup(benchmark::State &state) {
     strokes = hidden.size() + visible.size();
     benchmark::DoNotOptimize(strokes);
   }
-  state.counters["triangles"] = static_cast<double>(sizes.size());
+  state.counters["triangles"] = static_cast<double>(scene.PolygonCount());
   state.counters["strokes_in"] =
       static_cast<double>(drawn.drawing.hidden.size() + drawn.drawing.visible.size());
   state.counters["strokes_out"] = static_cast<double>(strokes);
 }
 
 BENCHMARK(Cleanup)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void Overlaps(benchmark::State &state) {
+  const vislin::TScene scene = BlobScene(static_cast<int>(state.range(0)));
+  vislin::TDrawOptions options;
+  options.edges = vislin::TEdges::kFeature;
+  options.hidden = true;
+  options.keepResults = true;
+  const vislin::TDrawResult drawn = vislin::Draw(scene, options);
+  const vislin::TDrawing pieces = vislin::FeatureDrawing(scene, drawn.polygons, options.creaseDeg);
+  const double tolerance = vislin::OverlapTolerance(pieces, drawn.view);
+  size_t segments = 0;
+  for (auto _ : state) {
+    const vislin::TDrawing once = vislin::WithoutOverlaps(pieces, tolerance, vislin::kStrokeTolerance);
+    segments = once.visible.size() + once.hidden.size();
+    benchmark::DoNotOptimize(segments);
+  }
+  state.counters["triangles"] = static_cast<double>(scene.PolygonCount());
+  state.counters["pieces_in"] = static_cast<double>(pieces.visible.size() + pieces.hidden.size());
+  state.counters["pieces_out"] = static_cast<double>(segments);
+}
+
+BENCHMARK(Overlaps)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

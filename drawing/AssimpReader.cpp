@@ -103,7 +103,8 @@ class TSceneBuilder {
     scene_.counterClockwiseFront = true;  // Assimp's convention for every format
     scene_.meshFormat = true;
     scene_.facesRead = faces_;
-    SplitNonPlanarFaces(scene_, PlanarityTolerance(scene_.vertices));
+    // Assimp holds coordinates as single precision floats.
+    SplitNonPlanarFaces(scene_, TPlanarity(scene_.vertices, TCoordinatePrecision::SinglePrecision()));
     return std::move(scene_);
   }
 

@@ -19,6 +19,7 @@
 #include "FieldOfView.h"
 #include "LinePieces.h"
 #include "PolygonArea.h"
+#include "Overlaps.h"
 #include "PolylineJoin.h"
 #include "StrokeCollector.h"
 #include "StrokeTolerance.h"
@@ -249,8 +250,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   }
   result.engineSeconds += SecondsSince(resultsStart);
 
-  // 4. The strokes, each segment once; the engine's own drawing has the lines, the drawing from
-  // masks gets them added.
+  // 4. The strokes; the engine's own drawing has the lines, the drawing from masks gets them added.
   const bool showHidden = options.hidden;
   double meanEdge = 0;  // of the mesh on the drawing, for cleaning feature edges
   // Where faces in front, or the edge of the field of view, cut feature edges off: no stroke ends
@@ -264,13 +264,17 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
         features ? FeatureDrawing(scene, result.polygons, options.creaseDeg, showHidden, view3d, &cutEnds)
                  : AllEdgeDrawing(scene, result.polygons, showHidden, view3d);
     AppendLines(result.lines, linePoints3d, showHidden, view3d, pieces);
-    result.drawing = WithoutDuplicateSegments(pieces, kStrokeTolerance);
+    result.drawing = std::move(pieces);
     if (features) meanEdge = MeanEdgeLength(result.polygons);
     if (!options.keepResults) result.polygons = TPolygonResults();
   }
   const auto freeStart = TClock::now();
   buffer.Free();
   result.engineSeconds += SecondsSince(freeStart);
+  // Each page line drawn once: edges that the view lines up, pieces that overlap and hidden pieces
+  // under visible ones are cut to what no other piece draws, before anything is joined.
+  result.drawing =
+      WithoutOverlaps(result.drawing, OverlapTolerance(result.drawing, view), kStrokeTolerance, view3d);
   // A camera draws what lies in its field of view only.
   if (view.window > 0) {
     std::vector<TXY> *cuts = features ? &cutEnds : nullptr;

@@ -44,16 +44,8 @@ std::vector<std::array<int32_t, 3>> Fan(int32_t count) {
   return triangles;
 }
 
-}  // namespace
-
-// The engine decides depths with a tolerance of 1e-8 of the scene's extent: 1e-5 once vislin-draw
-// has scaled the scene so that the half diagonal of its bounding box is 1000 (kSceneRadius). A face whose
-// points lie off its plane by a good part of that makes the engine see its own corners in front of or behind
-// it. With 2e-9 times the diagonal, a face kept whole has all its points within 4e-6 engine units of its
-// plane, well inside the engine's tolerance, while faces that are planar up to the rounding of double
-// arithmetic (about 1e-16 relative) are never split. Faces written with few decimals (single precision, say)
-// are split, as the engine could not handle them whole.
-double PlanarityTolerance(const std::vector<TXyz> &vertices) {
+// The diagonal of the bounding box of the vertices; 0 when there are none.
+double Diagonal(const std::vector<TXyz> &vertices) {
   if (vertices.empty()) return 0;
   TXyz low = vertices[0], high = vertices[0];
   for (const TXyz &p : vertices) {
@@ -61,7 +53,35 @@ double PlanarityTolerance(const std::vector<TXyz> &vertices) {
     high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
   }
   const TXyz d = Sub(high, low);
-  return 2e-9 * std::sqrt(Dot(d, d));
+  return std::sqrt(Dot(d, d));
+}
+
+}  // namespace
+
+// The engine decides depths with a tolerance of 1e-8 of the scene's extent: 1e-5 once vislin-draw
+// has scaled the scene so that the half diagonal of its bounding box is 1000 (kSceneRadius). A face
+// whose points lie off its plane by a good part of that makes the engine see its own corners in
+// front of or behind it. With 2e-9 times the diagonal, a face kept whole has all its points within
+// 4e-6 engine units of its plane, well inside the engine's tolerance, while faces that are planar up
+// to the rounding of double arithmetic (about 1e-16 relative) are never split.
+double PlanarityTolerance(const std::vector<TXyz> &vertices) {
+  return 2e-9 * Diagonal(vertices);
+}
+
+// Faces of a file are planar only up to the rounding of its numbers: a quad of a torus written
+// with six decimals lies off its plane by up to a few 1e-7. Such a face, kept whole, is off its
+// plane by a few times the engine's tolerance at most, which the engine's rules for faces that
+// meet along an edge absorb; splitting it would draw its diagonals with --edges all. The bound
+// stops at 1e-5 of the diagonal, far below anything a drawing shows.
+TPlanarity::TPlanarity(const std::vector<TXyz> &vertices, const TCoordinatePrecision &precision)
+    : floor_(PlanarityTolerance(vertices)), cap_(1e-5 * Diagonal(vertices)), precision_(precision) {}
+
+double TPlanarity::Of(const std::vector<TXyz> &points) const {
+  if (precision_.decimalUnit <= 0 && precision_.significantUnit <= 0) return floor_;
+  double magnitude = 0;
+  for (const TXyz &p : points)
+    magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  return std::max(floor_, std::min(cap_, kRoundingUnits * precision_.UnitAt(magnitude)));
 }
 
 TXyz NewellNormal(const std::vector<TXyz> &points) {
@@ -159,12 +179,12 @@ namespace {
 
 // AddFace with the face's points gathered into scratch.
 void AddFaceWith(TScene &scene, const std::vector<TXyz> &vertices, const int32_t *vertexIds, size_t count,
-                 int32_t line, int32_t face, double tolerance, std::vector<TXyz> &scratch) {
+                 int32_t line, int32_t face, const TPlanarity &planarity, std::vector<TXyz> &scratch) {
   if (count > 3) {
     scratch.resize(count);
     for (size_t i = 0; i < count; ++i) scratch[i] = vertices[static_cast<size_t>(vertexIds[i])];
   }
-  if (count <= 3 || PlaneDeviation(scratch) <= tolerance) {
+  if (count <= 3 || PlaneDeviation(scratch) <= planarity.Of(scratch)) {
     scene.AddPolygon(vertexIds, count, false, line, face);
     return;
   }
@@ -185,12 +205,12 @@ void AddFaceWith(TScene &scene, const std::vector<TXyz> &vertices, const int32_t
 }  // namespace
 
 void AddFace(TScene &scene, const int32_t *vertexIds, size_t count, int32_t line, int32_t face,
-             double tolerance) {
+             const TPlanarity &planarity) {
   std::vector<TXyz> scratch;
-  AddFaceWith(scene, scene.vertices, vertexIds, count, line, face, tolerance, scratch);
+  AddFaceWith(scene, scene.vertices, vertexIds, count, line, face, planarity, scratch);
 }
 
-void SplitNonPlanarFaces(TScene &scene, double tolerance) {
+void SplitNonPlanarFaces(TScene &scene, const TPlanarity &planarity) {
   std::vector<TXyz> scratch;
   const size_t polygons = scene.PolygonCount();
   // Most meshes have none: then nothing is copied.
@@ -200,7 +220,7 @@ void SplitNonPlanarFaces(TScene &scene, double tolerance) {
     if (p.size() <= 3) continue;
     scratch.resize(p.size());
     for (size_t k = 0; k < p.size(); ++k) scratch[k] = p.Point(k);
-    if (PlaneDeviation(scratch) > tolerance) first = i;
+    if (PlaneDeviation(scratch) > planarity.Of(scratch)) first = i;
   }
   if (first == polygons) return;
   TScene split;
@@ -212,7 +232,7 @@ void SplitNonPlanarFaces(TScene &scene, double tolerance) {
     if (i < first)
       split.AddPolygon(p.vertexIds, p.size(), p.hole, p.line, p.face, p.internalEdges);
     else
-      AddFaceWith(split, scene.vertices, p.vertexIds, p.size(), p.line, p.face, tolerance, scratch);
+      AddFaceWith(split, scene.vertices, p.vertexIds, p.size(), p.line, p.face, planarity, scratch);
   }
   split.vertices = std::move(scene.vertices);
   split.counterClockwiseFront = scene.counterClockwiseFront;

@@ -43,8 +43,8 @@ TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corner
   scene.meshFormat = true;
   scene.upAxis = TUpAxis::kY;
   scene.facesRead = static_cast<int32_t>(faceCount);
-  // The same splitting of faces that are not planar as for OBJ files.
-  SplitNonPlanarFaces(scene, PlanarityTolerance(scene.vertices));
+  // The same splitting of faces that are not planar as for OBJ files, the coordinates taken as exact.
+  SplitNonPlanarFaces(scene, TPlanarity(PlanarityTolerance(scene.vertices)));
   return scene;
 }
 

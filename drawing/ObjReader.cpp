@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CoordinatePrecision.h"
 #include "FaceSplit.h"
 #include "MeshText.h"
 
@@ -103,8 +104,9 @@ class TObjParser {
     scene_.meshFormat = true;
     scene_.upAxis = TUpAxis::kY;  // the convention of the modelling programs that write OBJ
     scene_.facesRead = faces_;
-    // The planarity bound depends on the extent of all vertices: faces are split once all are read.
-    SplitNonPlanarFaces(scene_, PlanarityTolerance(scene_.vertices));
+    // The planarity bound depends on the extent of all vertices and on the precision their numbers
+    // were written with: faces are split once all are read.
+    SplitNonPlanarFaces(scene_, TPlanarity(scene_.vertices, digits_.Precision()));
     return std::move(scene_);
   }
 
@@ -132,6 +134,7 @@ class TObjParser {
       }
       switch (ParseDouble(token, xyz[i])) {
         case TNumberStatus::kOk:
+          digits_.Note(token);
           break;
         case TNumberStatus::kMalformed:
           Fail(token, 0, "malformed number " + Quoted(token));
@@ -192,6 +195,7 @@ class TObjParser {
   TStatementReader statements_;
   const std::string &fileName_;
   TScene scene_;
+  TDigitCounter digits_;      // of the vertices' coordinates
   int32_t faces_ = 0;         // 'f' statements read
   std::vector<int32_t> ids_;  // of the face being read
 };

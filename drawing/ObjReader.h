@@ -14,7 +14,8 @@ namespace vislin {
 // v, v/vt, v//vn or v/vt/vn, 1-based or negative (relative to the last vertex read so far). A
 // trailing backslash continues a statement on the next line (not a comment). Everything else
 // (vt, vn, o, g, s, usemtl, mtllib, l, p, '#' comments, ...) is ignored.
-// The scene: vertices as listed, one polygon per 'f' (split into triangles when not planar, see
+// The scene: vertices as listed, one polygon per 'f' (split into triangles when not planar beyond
+// what the rounding of the file's numbers explains: see TDigitCounter, TPlanarity and
 // AddFace), counterClockwiseFront and meshFormat set, upAxis y (the convention of modelling
 // programs), facesRead = number of 'f' statements.
 // Throws TReadError with the line (and for faces the 1-based face number) on a malformed or

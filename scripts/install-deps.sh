@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libgmp-dev
   clang-format locales
   libcairo2-dev libassimp-dev
   libgl-dev libglu1-mesa-dev libx11-dev

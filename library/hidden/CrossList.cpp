@@ -5,254 +5,134 @@
 #include <cmath>
 
 #include "geometry/Base.h"
-#include "geometry/ContourOps.h"
+#include "geometry/Predicates.h"
 #include "geometry/Tolerance.h"
 
 namespace kv {
-
-bool SameDirCollinear(const TXY &p, const TXY &q, const TXY &r) {
-  return (FloatEqual(XYCross(p, r), 0) && XYDot(p, r) > GeoTolerance) ||
-         (FloatEqual(XYCross(q, r), 0) && XYDot(q, r) > GeoTolerance);
-}
-
 namespace {
 
-// Both edges end at the meeting point V = b1.
-void ClassifyBothEnds(const TXY &a0, const TXY &a2, const TXY &b0, const TXY &b1, const TXY &b2,
-                      int32_t &dirA, int32_t &dirB) {
-  const TXY &v = b1;
-  TXY inA = XYSub(a0, v), outA = XYSub(a2, v);
-  if (SameDirCollinear(inA, outA, XYSub(b0, v))) {
-    // B arrives along one of A's edges.
-    if (XYInSweep(XYSub(v, a0), XYSub(v, a2), XYSub(v, b2))) {
-      dirB = -1;
-    } else if (!SameDirCollinear(inA, outA, XYSub(b2, v))) {
-      dirB = +1;
-    }
-  } else if (SameDirCollinear(inA, outA, XYSub(b2, v))) {
-    // B leaves along one of A's edges.
-    dirA = XYInSweep(inA, outA, XYSub(b0, v)) ? -1 : +1;
-  } else {
-    dirA = XYInSweep(XYSub(v, a0), XYSub(v, a2), XYSub(v, b0)) ? -1 : +1;
-    dirB = XYInSweep(XYSub(v, a0), XYSub(v, a2), XYSub(v, b2)) ? -1 : +1;
-  }
+bool Same(const TXY &a, const TXY &b) {
+  return a.x == b.x && a.y == b.y;
 }
 
-// Only B's edge ends at the meeting point: B's vertex b1 lies inside A's edge.
-void ClassifyEndOfB(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &b2, int32_t &dirA,
-                    int32_t &dirB) {
-  double f = XYCross(XYSub(a0, a1), XYSub(b0, b1));
-  double g = XYCross(XYSub(a0, a1), XYSub(b1, b2));
-  if (FloatEqual(f, 0)) {
-    if (!FloatEqual(g, 0)) dirB = g > 0 ? +1 : -1;
-  } else if (FloatEqual(g, 0)) {
-    dirA = f > 0 ? -1 : +1;
-  } else if (f * g > 0) {
-    dirA = g > 0 ? -1 : +1;
-    dirB = -dirA;
-  } else {
-    dirA = dirB = g > 0 ? +1 : -1;
+// Index of the first point after index i (cyclically) that is not exactly point i.
+int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
+  int32_t j = i;
+  for (int32_t step = 0; step < count; ++step) {
+    j = j + 1 < count ? j + 1 : 0;
+    if (!Same(p[j], p[i])) return j;
   }
+  return i;
 }
 
-// Only A's edge ends at the meeting point: A's vertex a1 lies inside B's edge.
-void ClassifyEndOfA(const TXY &a0, const TXY &a1, const TXY &a2, const TXY &b0, const TXY &b1, bool &second,
-                    int32_t &dirA, int32_t &dirB) {
-  double f = XYCross(XYSub(b0, b1), XYSub(a0, a1));
-  double g = XYCross(XYSub(b0, b1), XYSub(a1, a2));
-  if (FloatEqual(f, 0)) {
-    // A arrives along B's edge; when B's end lies strictly inside A's edge, that is a second meeting.
-    TXY da = XYSub(a1, a0);
-    double r = XYDot(XYSub(b1, a0), da) / XYDot(da, da);
-    if (r > GeoTolerance && r < 1 - GeoTolerance) second = true;
-    bool t = XYDot(XYSub(b1, a1), XYSub(a0, a1)) > GeoTolerance;
-    if (FloatEqual(g, 0)) return;
-    if (g > 0) {
-      if (t)
-        dirA = +1;
-      else
-        dirB = -1;
-    } else {
-      if (t)
-        dirA = -1;
-      else
-        dirB = +1;
-    }
-  } else if (FloatEqual(g, 0)) {
-    // A leaves along B's edge.
-    bool t = XYDot(XYSub(a2, a1), XYSub(b1, a1)) > GeoTolerance;
-    if (f > 0) {
-      if (t)
-        dirA = +1;
-      else
-        dirB = -1;
-    } else {
-      if (t)
-        dirA = -1;
-      else
-        dirB = +1;
-    }
-  } else if (f * g > 0) {
-    dirA = g > 0 ? +1 : -1;
-    dirB = -dirA;
-  } else {
-    dirA = dirB = g > 0 ? -1 : +1;
+// Index of the last point before index i (cyclically) that is not exactly point i.
+int32_t PrevDistinct(const TXY *p, int32_t count, int32_t i) {
+  int32_t j = i;
+  for (int32_t step = 0; step < count; ++step) {
+    j = j > 0 ? j - 1 : count - 1;
+    if (!Same(p[j], p[i])) return j;
   }
+  return i;
+}
+
+// For q and u on one line through v (both other than v): +1 when they lie on the same side of v,
+// -1 on opposite sides. Exact: the sign of a difference of two doubles is exact.
+int32_t SameSide(const TXY &v, const TXY &q, const TXY &u) {
+  const bool byX = u.x != v.x;
+  const double du = byX ? u.x - v.x : u.y - v.y;
+  const double dq = byX ? q.x - v.x : q.y - v.y;
+  return (du > 0) == (dq > 0) ? 1 : -1;
+}
+
+// Where a path leaving B's vertex v towards q goes: +1 into B, -1 out of B, 0 along one of the
+// edges u->v and v->w of B at v. sigma is B's orientation (+1 counterclockwise: B's inside lies to
+// the left of its edges). Along an edge, side tells on which side of the path B's inside lies.
+int8_t StateAtVertex(const TXY &u, const TXY &v, const TXY &w, const TXY &q, int32_t sigma, int8_t &side) {
+  const int32_t ou = Orient2dSign(u, v, q), ow = Orient2dSign(v, w, q);
+  if (ou == 0 && SameSide(v, q, u) > 0) {
+    side = static_cast<int8_t>(-sigma);  // back along u->v
+    return 0;
+  }
+  if (ow == 0 && SameSide(v, q, w) > 0) {
+    side = static_cast<int8_t>(sigma);  // on along v->w
+    return 0;
+  }
+  const bool left1 = sigma * ou > 0, left2 = sigma * ow > 0;
+  const int32_t turn = sigma * Orient2dSign(u, v, w);
+  bool in;
+  if (turn > 0) {
+    in = left1 && left2;  // a convex corner: inside both edges' half-planes
+  } else if (turn < 0) {
+    in = left1 || left2;  // a reflex corner
+  } else if (SameSide(v, w, u) < 0) {
+    in = left1;  // straight on: as inside an edge
+  } else {
+    in = left1 && left2;  // the outline turns back on itself: a needle of no width
+  }
+  return in ? 1 : -1;
+}
+
+// Where a path leaving the point p inside B's edge b0->b1 towards q goes.
+int8_t StateOnEdge(const TXY &b0, const TXY &b1, const TXY &p, const TXY &q, int32_t sigma, int8_t &side) {
+  const int32_t o = Orient2dSign(b0, b1, q);
+  if (o == 0) {
+    // Along the edge: the path only goes on along it from a vertex of A, so p is exact.
+    side = static_cast<int8_t>(SameSide(p, q, b1) > 0 ? sigma : -sigma);
+    return 0;
+  }
+  return sigma * o > 0 ? 1 : -1;
 }
 
 // A position along a closed outline of count points (the last repeating the first): edges run over
-// [0, count - 1], and a meeting on the closing stretch from the last point back to the first, which
-// is that same point within tolerance, lies at the end.
+// [0, count - 1], and a meeting at the closing point lies at the end.
 double PositionOn(double position, int32_t count) {
   return std::min(FloatMod(position, count), static_cast<double>(count - 1));
 }
 
-// Index of the first point after index i (cyclically, at most count + 1 steps) that is not the
-// same point as point i.
-int32_t NextDistinct(const TXY *p, int32_t count, int32_t i) {
-  int32_t j = i;
-  for (int32_t step = 0; step <= count; ++step) {
-    j = j + 1 < count ? j + 1 : 0;
-    if (!XYEqual(p[j], p[i])) return j;
-  }
-  return j;
-}
-
-// Whether a meeting at fractions t and u along two edges is one that SegmentCross takes: past the
-// start of both edges and not beyond their ends, each by tolerance. A meeting at the start of an
-// edge is thus left to the edge before it.
-inline bool TakenMeeting(double t, double u) {
-  return t > GeoTolerance && t <= 1 + GeoTolerance && u > GeoTolerance && u <= 1 + GeoTolerance;
-}
-
-// Neither edge ends at the meeting point (a proper crossing): the side of B's edge on which A's
-// edge ends; no direction when it ends on B's line.
-void ClassifyProperCrossing(const TXY &a1, const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
-  const double w = XYCross(XYSub(a1, b0), XYSub(b1, b0));
-  if (w > GeoTolerance) {
-    dirA = -1;
-    dirB = +1;
-  } else if (w < -GeoTolerance) {
-    dirA = +1;
-    dirB = -1;
-  }
-}
-
-// Index of the last point before index i (cyclically, at most count + 1 steps) that is not the
-// same point as point i.
-int32_t PrevDistinct(const TXY *p, int32_t count, int32_t i) {
-  int32_t j = i;
-  for (int32_t step = 0; step <= count; ++step) {
-    j = j > 0 ? j - 1 : count - 1;
-    if (!XYEqual(p[j], p[i])) return j;
-  }
-  return j;
-}
-
-// Whether the edge p0->p1 takes a meeting with the edge q0->q1 by the rules of SegmentCross.
-bool MeetingTaken(const TXY &p0, const TXY &p1, const TXY &q0, const TXY &q1) {
-  double s = 0, u = 0, det = 0;
-  return XYLineIntersection(p0, p1, q0, q1, s, u, det) && TakenMeeting(s, u);
-}
-
-// A meeting within tolerance of the start of an edge is left to the edge before it, which takes it
-// as a meeting at its end. But tolerances along edges are fractions of the edges' own lengths:
-// beside a corner between a short and a long edge, a meeting can lie at the start of the long edge
-// by its tolerance and beyond the end of the short edge by the short one's. Then neither edge
-// would report it and the passage would be lost. Given the fractions t along A's edge a0->a1 and u
-// along B's edge b0->b1 of a meeting that SegmentCross left to an edge before (ap->a0 or bp->b0),
-// this tells whether that edge does not take it either; the meeting is then a crossing of these
-// two edges, classified as one where neither edge ends (dirA and dirB are set).
-bool LostAtStart(double t, double u, const TXY &ap, const TXY &a0, const TXY &a1, const TXY &bp,
-                 const TXY &b0, const TXY &b1, int32_t &dirA, int32_t &dirB) {
-  const bool startA = t > 0 && t <= GeoTolerance;
-  const bool startB = u > 0 && u <= GeoTolerance;
-  const bool clearA = t > GeoTolerance && t < 1 - GeoTolerance;
-  const bool clearB = u > GeoTolerance && u < 1 - GeoTolerance;
-  if (startB && clearA) {
-    if (MeetingTaken(a0, a1, bp, b0)) return false;
-  } else if (startA && clearB) {
-    if (MeetingTaken(ap, a0, b0, b1)) return false;
-  } else {
-    return false;
-  }
-  ClassifyProperCrossing(a1, b0, b1, dirA, dirB);
-  return dirA != 0;
-}
-
-// Whether the first point of A (vertices, then edge middles) clearly off B's outline lies inside B.
-bool ClearlyInside(const TXY *A, int32_t nA, const TXY *B, int32_t nB) {
-  // A point well outside B's box is clearly off its outline and outside it.
-  TXYBox box{B[0], B[0]};
-  for (int32_t k = 1; k < nB; ++k) {
-    box.Min.x = std::min(box.Min.x, B[k].x), box.Max.x = std::max(box.Max.x, B[k].x);
-    box.Min.y = std::min(box.Min.y, B[k].y), box.Max.y = std::max(box.Max.y, B[k].y);
-  }
-  const double far = 2 * kOutlineMargin;
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    for (int32_t m = 0; m < nA; ++m) {
-      const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
-      const TXY probe = pass == 0 ? a0 : TXY{(a0.x + a1.x) / 2, (a0.y + a1.y) / 2};
-      if (probe.x < box.Min.x - far || probe.x > box.Max.x + far || probe.y < box.Min.y - far ||
-          probe.y > box.Max.y + far)
-        return false;
-      if (!XYNearOutline(probe, B, nB, kOutlineMargin)) return XYPointInPolygon(probe, B, nB);
-    }
-  }
-  return false;
+// The fraction along p0->p1 of the point q on its line.
+double FractionAlong(const TXY &p0, const TXY &p1, const TXY &q) {
+  const TXY d = XYSub(p1, p0);
+  const double f = XYDot(XYSub(q, p0), d) / XYDot(d, d);
+  return std::min(1.0, std::max(0.0, f));
 }
 
 }  // namespace
 
-bool SegmentCross(const TXY &a0, const TXY &a1, const TXY &b0, const TXY &b1, const TXY &a2, const TXY &b2,
-                  bool &second, double &tA, double &tB, int32_t &dirA, int32_t &dirB) {
-  if (!second) {
-    double s, u, det;
-    if (!XYLineIntersection(a0, a1, b0, b1, s, u, det)) return false;
-    tA = s;
-    tB = u;
-  }
-  if (!TakenMeeting(tA, tB)) return false;
-  dirA = 0;
-  dirB = 0;
-  if (second) {
-    TXY da = XYSub(a1, a0);
-    tB = 1;
-    tA = XYDot(XYSub(b1, a0), da) / XYDot(da, da);
-    second = false;
-  }
-  bool endB = FloatEqual(tB, 1);
-  bool endA = FloatEqual(tA, 1);
-  if (endA && endB) {
-    ClassifyBothEnds(a0, a2, b0, b1, b2, dirA, dirB);
-  } else if (endB) {
-    ClassifyEndOfB(a0, a1, b0, b1, b2, dirA, dirB);
-  } else if (endA) {
-    ClassifyEndOfA(a0, a1, a2, b0, b1, second, dirA, dirB);
-  } else {
-    ClassifyProperCrossing(a1, b0, b1, dirA, dirB);
-  }
-  return true;
+double OrientationErrorBound(double extent) {
+  // The error of the plain expression is below (3 + 16 eps) eps times the sum of the magnitudes of
+  // its two products, each at most (2 extent)^2; a margin on top for the rounding of extent itself.
+  constexpr double kEps = 0x1p-53;
+  return 1.01 * (3 + 16 * kEps) * kEps * 8 * extent * extent + 0x1p-1022;
 }
 
-double EdgeMargin(const TXY &a0, const TXY &a1) {
-  double dx = std::fabs(a1.x - a0.x), dy = std::fabs(a1.y - a0.y);
-  // An edge whose ends are the same point within tolerance meets nothing.
-  if (dx < GeoTolerance && dy < GeoTolerance) return 0;
-  return 1e-4 + GeoTolerance * (dx + dy) + 2 * GeoTolerance / std::sqrt(dx * dx + dy * dy);
+int32_t OutlineOrientation(const TXY *p, int32_t count) {
+  if (count < 3) return 0;
+  // The lowest point (the leftmost of the lowest) is a convex corner of any simple outline.
+  int32_t low = 0;
+  for (int32_t k = 1; k < count; ++k)
+    if (p[k].y < p[low].y || (p[k].y == p[low].y && p[k].x < p[low].x)) low = k;
+  const int32_t prev = PrevDistinct(p, count, low), next = NextDistinct(p, count, low);
+  if (prev == low || next == low) return 0;
+  return Orient2dSign(p[prev], p[low], p[next]);
 }
 
-void EdgeMargins(const TXY *p, int32_t count, double *margins) {
-  for (int32_t k = 0; k < count; ++k) {
-    const TXY &a0 = p[k], &a1 = p[k + 1 < count ? k + 1 : 0];
-    margins[k] = XYEqual(a0, a1) ? -1 : EdgeMargin(a0, a1);
+bool ExactPointInPolygon(const TXY &q, const TXY *p, int32_t count) {
+  bool inside = false;
+  for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const TXY &pi = p[i], &pj = p[j];
+    // Edges that span q's height (half-open, so that a vertex at that height counts once), and
+    // whose crossing with the horizontal line through q lies to the right of q.
+    if ((pi.y <= q.y) != (pj.y <= q.y)) {
+      const int32_t o = Orient2dSign(pi, pj, q);
+      if ((pj.y > pi.y) ? o > 0 : o < 0) inside = !inside;
+    }
   }
+  return inside;
 }
 
 void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b, int32_t countB, double areaB,
-                       int32_t otherIndex, const double *marginsA, const double *marginsB) {
-  MarginsA = marginsA;
-  MarginsB = marginsB;
+                       int32_t otherIndex, int32_t orientationB) {
+  OrientationB = orientationB;
   Inside = false;
   OtherIndex = otherIndex;
   PolyA = a;
@@ -265,159 +145,159 @@ void TCrossList::Reset(const TXY *a, int32_t countA, double areaA, const TXY *b,
   Crosses.clear();
 }
 
-bool TCrossList::SamePointOfA(double p, double q) const {
-  if (!FloatEqual(p, q)) return false;
-  if (CountA < 2) return true;
-  // The point of A at a position; edge k runs from point k to point k + 1.
-  auto at = [this](double pos) {
-    const int32_t k0 = FloorRound(pos);
-    const double f = std::min(1.0, std::max(0.0, pos - k0));
-    const int32_t k = IntMod(k0, CountA);
-    const TXY &a0 = PolyA[k], &a1 = PolyA[k + 1 < CountA ? k + 1 : 0];
-    return TXY{a0.x + (a1.x - a0.x) * f, a0.y + (a1.y - a0.y) * f};
-  };
-  return XYEqual(at(p), at(q));
-}
-
-void TCrossList::AddCross(double posA, double posB, int32_t dirA, int32_t dirB) {
-  // Positions that agree within tolerance can still lie clearly apart on a long edge of A, as where
-  // a sliver's corner pokes over it; such crossings keep the order of their positions, and only
-  // crossings at one point of A go by the tie rule.
-  size_t i = 0;
-  while (i < Crosses.size() && (Crosses[i].PosA <= posA || SamePointOfA(Crosses[i].PosA, posA))) ++i;
-  if (i > 0 && SamePointOfA(Crosses[i - 1].PosA, posA)) {
-    bool sameWinding = SignA * SignB > 0;
-    if ((sameWinding && (dirB == -1 || dirA == +1)) || (!sameWinding && (dirB == +1 || dirA == -1))) --i;
-  }
-  Crosses.insert(Crosses.begin() + static_cast<std::ptrdiff_t>(i), TCross{posA, posB, dirA, dirB, false});
-}
-
-void TCrossList::AddIfLostAtStart(int32_t m, int32_t k, double t, double u) {
+void TCrossList::FindMeetings(int32_t sigma) {
   const TXY *A = PolyA, *B = PolyB;
   const int32_t nA = CountA, nB = CountB;
-  const TXY &a0 = A[m], &a1 = A[m + 1 < nA ? m + 1 : 0];
-  const TXY &b0 = B[k], &b1 = B[k + 1 < nB ? k + 1 : 0];
-  int32_t dirA = 0, dirB = 0;
-  if (LostAtStart(t, u, A[PrevDistinct(A, nA, m)], a0, a1, B[PrevDistinct(B, nB, k)], b0, b1, dirA, dirB))
-    AddCross(PositionOn(m + t, nA), PositionOn(k + u, nB), dirA, dirB);
+  meetings_.clear();
+  // Most points lie clearly on one side of most edges: the plain expression beyond the bound of its
+  // rounding error for the whole scene decides at once; the exact test takes the rest.
+  const double bound = OrientBound;
+  auto orient = [bound](const TXY &a, const TXY &b, const TXY &c) {
+    const double det = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (bound > 0 && (det > bound || det < -bound)) return det > 0 ? 1 : -1;
+    // A shared corner of neighbouring faces, the most common meeting.
+    if (Same(c, a) || Same(c, b)) return 0;
+    return Orient2dSign(a, b, c);
+  };
+  // A closed outline's last edge, from the repeated first point back to the first, has no length.
+  const int32_t edgesA = nA > 1 && Same(A[nA - 1], A[0]) ? nA - 1 : nA;
+  const int32_t edgesB = nB > 1 && Same(B[nB - 1], B[0]) ? nB - 1 : nB;
+  for (int32_t k = 0; k < edgesB; ++k) {
+    const int32_t k1 = k + 1 < nB ? k + 1 : 0;
+    const TXY &b0 = B[k], &b1 = B[k1];
+    if (Same(b0, b1)) continue;
+    const double bMinX = std::min(b0.x, b1.x), bMaxX = std::max(b0.x, b1.x);
+    const double bMinY = std::min(b0.y, b1.y), bMaxY = std::max(b0.y, b1.y);
+    int32_t w = -1;  // the first point after b1 that differs from it, found when needed
+    // The side of B's edge that A's point m + 1 lies on, kept for the next edge of A.
+    int32_t known = -1, knownSide = 0;
+    for (int32_t m = 0; m < edgesA; ++m) {
+      const int32_t m1 = m + 1 < nA ? m + 1 : 0;
+      const TXY &a0 = A[m], &a1 = A[m1];
+      if (std::max(a0.x, a1.x) < bMinX || std::min(a0.x, a1.x) > bMaxX || std::max(a0.y, a1.y) < bMinY ||
+          std::min(a0.y, a1.y) > bMaxY)
+        continue;
+      if (Same(a0, a1)) continue;
+      const int32_t s0 = known == m ? knownSide : orient(b0, b1, a0), s1 = orient(b0, b1, a1);
+      known = m1;
+      knownSide = s1;
+      if (s0 == s1 && s0 != 0) continue;
+      const int32_t r0 = orient(a0, a1, b0), r1 = orient(a0, a1, b1);
+      if (r0 == r1 && r0 != 0) continue;
+      // Records a meeting, with where A goes on from it: along its edge, or from its vertex along
+      // the next edge.
+      auto add = [&](bool atVertexA, double t, bool atVertexB, double u) {
+        const TXY &q = atVertexA ? A[NextDistinct(A, nA, m1)] : a1;
+        int8_t after, side = 0;
+        if (atVertexB) {
+          if (w < 0) w = NextDistinct(B, nB, k1);
+          after = StateAtVertex(b0, b1, B[w], q, sigma, side);
+        } else {
+          after = StateOnEdge(b0, b1, a1, q, sigma, side);
+        }
+        // A meeting inside an edge keeps a fraction below 1, so that it sorts before the edge's end.
+        const double below1 = std::nextafter(1.0, 0.0);
+        meetings_.push_back(TMeeting{m, k, atVertexA ? 1.0 : std::min(t, below1),
+                                     atVertexB ? 1.0 : std::min(u, below1), atVertexA, atVertexB, after,
+                                     side});
+      };
+      if (s0 == 0 && s1 == 0) {
+        // On one line. The meetings that belong to this pair: B's vertex b1 on A's edge past a0,
+        // and A's vertex a1 inside B's edge. (a0 belongs to A's edge before, b0 to B's edge before.)
+        const bool byX = a0.x != a1.x;
+        const double pa0 = byX ? a0.x : a0.y, pa1 = byX ? a1.x : a1.y;
+        const double pb0 = byX ? b0.x : b0.y, pb1 = byX ? b1.x : b1.y;
+        const bool up = pa1 > pa0;
+        if (up ? (pb1 > pa0 && pb1 <= pa1) : (pb1 < pa0 && pb1 >= pa1))
+          add(pb1 == pa1, pb1 == pa1 ? 1.0 : FractionAlong(a0, a1, b1), true, 1.0);
+        if (pb1 > pb0 ? (pa1 > pb0 && pa1 < pb1) : (pa1 < pb0 && pa1 > pb1))
+          add(true, 1.0, false, FractionAlong(b0, b1, a1));
+        continue;
+      }
+      // The lines meet in one point, on both edges. It belongs to this pair unless it is the start
+      // of either edge.
+      if (s0 == 0 || r0 == 0) continue;
+      if (s1 == 0) {
+        add(true, 1.0, r1 == 0, r1 == 0 ? 1.0 : FractionAlong(b0, b1, a1));
+      } else if (r1 == 0) {
+        add(false, FractionAlong(a0, a1, b1), true, 1.0);
+      } else {
+        const TXY d1 = XYSub(a1, a0), d2 = XYSub(b1, b0), wv = XYSub(a0, b0);
+        const double det = d2.x * d1.y - d2.y * d1.x;
+        const double t = std::max(0.0, (wv.x * d2.y - wv.y * d2.x) / det);
+        const double u = std::max(0.0, (wv.x * d1.y - wv.y * d1.x) / det);
+        add(false, t, false, u);
+      }
+    }
+  }
+  // Along A: by edge, then by fraction; a vertex of A after the meetings inside the edge.
+  std::sort(meetings_.begin(), meetings_.end(), [](const TMeeting &x, const TMeeting &y) {
+    if (x.M != y.M) return x.M < y.M;
+    return x.T < y.T;
+  });
 }
 
 void TCrossList::ComputeCrossings() {
   Inside = false;
   Crosses.clear();
-  const TXY *A = PolyA;
-  const TXY *B = PolyB;
   const int32_t nA = CountA, nB = CountB;
-  const double areaA = AreaA, areaB = AreaB;
-  SignA = areaA > GeoTolerance ? 1 : -1;
-  SignB = areaB > GeoTolerance ? 1 : -1;
+  SignA = AreaA > GeoTolerance ? 1 : -1;
+  SignB = AreaB > GeoTolerance ? 1 : -1;
   if (nA < 2 || nB < 2) return;
-  // Edges whose ends are one point meet nothing (XYLineIntersection turns them down) and are
-  // skipped; the others are tested against a box widened by both edges' margins.
-  const double *marginsA = MarginsA, *marginsB = MarginsB;
-  if (marginsA == nullptr || marginsB == nullptr) {
-    ownMargins_.resize(static_cast<size_t>(nA + nB));
-    if (marginsA == nullptr) {
-      EdgeMargins(A, nA, ownMargins_.data());
-      marginsA = ownMargins_.data();
-    }
-    if (marginsB == nullptr) {
-      EdgeMargins(B, nB, ownMargins_.data() + nA);
-      marginsB = ownMargins_.data() + nA;
-    }
+  // B's inside lies to the left of its edges when it winds counterclockwise. An outline that
+  // encloses nothing has no inside for A to enter.
+  int32_t sigma = OrientationB != 0 ? OrientationB : OutlineOrientation(PolyB, nB);
+  if (sigma == 0) sigma = AreaB > 0 ? -1 : (AreaB < 0 ? 1 : 0);  // a positive area winds clockwise
+  if (sigma == 0) return;
+  FindMeetings(sigma);
+  const int32_t count = static_cast<int32_t>(meetings_.size());
+  if (count == 0) {
+    // A does not touch B's outline: any of its points tells.
+    Inside = ExactPointInPolygon(PolyA[0], PolyB, nB);
+    return;
   }
-
-  for (int32_t k = 0; k < nB; ++k) {
-    const double mB = marginsB[k];
-    if (mB < 0) continue;
-    int32_t k1 = k + 1 < nB ? k + 1 : 0;
-    const TXY &b0 = B[k], &b1 = B[k1];
-    // B's edge box, widened by both edges' margins; A's edges outside it cannot meet this edge.
-    const double bMinX = std::min(b0.x, b1.x) - mB, bMaxX = std::max(b0.x, b1.x) + mB;
-    const double bMinY = std::min(b0.y, b1.y) - mB, bMaxY = std::max(b0.y, b1.y) + mB;
-    const TXY *b2 = nullptr;
-    for (int32_t m = 0; m < nA; ++m) {
-      const double mA = marginsA[m];
-      if (mA < 0) continue;
-      int32_t m1 = m + 1 < nA ? m + 1 : 0;
-      const TXY &a0 = A[m], &a1 = A[m1];
-      if (std::max(a0.x, a1.x) + mA < bMinX || std::min(a0.x, a1.x) - mA > bMaxX ||
-          std::max(a0.y, a1.y) + mA < bMinY || std::min(a0.y, a1.y) - mA > bMaxY)
-        continue;
-      // Most edge pairs that pass the box test still do not meet. Where XYLineIntersection would
-      // take its general case, its very arithmetic decides here, without the classification.
-      if (!XYEqual(a1, b0) && !XYEqual(a1, b1)) {
-        const TXY d1 = XYSub(a1, a0), d2 = XYSub(b1, b0), w = XYSub(a0, b0);
-        const double det = d2.x * d1.y - d2.y * d1.x;
-        if (std::fabs(det) > 1e-6) {
-          const double u = (w.x * d1.y - w.y * d1.x) / det;
-          const double t = (w.x * d2.y - w.y * d2.x) / det;
-          if (!TakenMeeting(t, u)) {
-            // Only a meeting just past the start of one edge can have been lost between two edges'
-            // tolerances; most pairs are far from that, and the rest is worked out out of line.
-            if (__builtin_expect(t > 0 && u > 0 && (t <= GeoTolerance || u <= GeoTolerance), 0))
-              AddIfLostAtStart(m, k, t, u);
-            continue;
-          }
-        }
-      }
-      if (!b2) b2 = &B[NextDistinct(B, nB, k1)];
-      const TXY &a2 = A[NextDistinct(A, nA, m1)];
-      bool second = false;
-      double tA = 0, tB = 0;
-      int32_t dirA = 0, dirB = 0;
-      if (!SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) continue;
-      if (dirA == 0 && dirB == 0) continue;
-      AddCross(PositionOn(m + tA, nA), PositionOn(k + tB, nB), dirA, dirB);
-      if (second && SegmentCross(a0, a1, b0, b1, a2, *b2, second, tA, tB, dirA, dirB)) {
-        AddCross(PositionOn(m + tA, nA), PositionOn(k + tB, nB), dirA, dirB);
-      }
-    }
-  }
-
-  // Merge half crossings into complete ones and drop touches, from the last crossing to the first.
+  // The stretches between meetings lie wholly inside or outside B, or along its outline. A run of
+  // meetings joined by stretches along the outline passes through B's outline when the stretch
+  // after it lies on the other side from the stretch before it; the passage is placed at the
+  // run's first meeting.
+  int32_t first = -1;  // a meeting whose stretch before it is off the outline
+  for (int32_t i = 0; i < count && first < 0; ++i)
+    if (meetings_[static_cast<size_t>((i + count - 1) % count)].After != 0) first = i;
+  if (first < 0) return;  // A runs all along B's outline: not inside
+  // Entering B goes on to the right of B's edges when B winds clockwise.
+  const int32_t dirIn = sigma < 0 ? +1 : -1;
+  int8_t side = meetings_[static_cast<size_t>((first + count - 1) % count)].After;
   bool crossed = false;
-  for (int32_t idx = static_cast<int32_t>(Crosses.size()) - 1; idx >= 0; --idx) {
-    if (idx >= static_cast<int32_t>(Crosses.size())) continue;
-    TCross &x = Crosses[static_cast<size_t>(idx)];
-    int32_t f = x.DirA * x.DirB;
-    if (f > 0) {
-      Crosses.erase(Crosses.begin() + idx);
-    } else if (f < 0) {
-      crossed = true;
-    } else {
-      int32_t count = static_cast<int32_t>(Crosses.size());
-      TCross &p = Crosses[static_cast<size_t>(IntMod(idx - 1, count))];
-      if (&p == &x || p.DirA * p.DirB != 0) continue;
-      if (x.DirB * p.DirA < 0) {
-        crossed = true;
-        p.DirB = x.DirB;
-        p.Along = true;
-        Crosses.erase(Crosses.begin() + idx);
-      } else if (x.DirA * p.DirB < 0) {
-        crossed = true;
-        p.DirA = x.DirA;
-        p.Along = true;
-        Crosses.erase(Crosses.begin() + idx);
-      }
+  for (int32_t step = 0; step < count;) {
+    const int32_t start = (first + step) % count;
+    int32_t end = start;
+    int32_t run = 1;
+    while (meetings_[static_cast<size_t>(end)].After == 0 && run < count) {
+      end = (end + 1) % count;
+      ++run;
     }
+    const int8_t after = meetings_[static_cast<size_t>(end)].After;
+    if (after != 0 && after != side) {
+      const TMeeting &at = meetings_[static_cast<size_t>(start)];
+      const TMeeting &last = meetings_[static_cast<size_t>(end)];
+      const int32_t dirA = after > 0 ? dirIn : -dirIn;
+      const double posA = PositionOn(at.M + at.T, nA);
+      const bool along = at.After == 0;
+      Crosses.push_back(TCross{posA, PositionOn(at.K + at.U, nB), dirA, -dirA, along,
+                               along ? PositionOn(last.M + last.T, nA) : posA, along ? at.Side : int8_t{0}});
+      crossed = true;
+    }
+    if (after != 0) side = after;
+    step += run;
   }
-
-  // Without a complete crossing A lies wholly inside or wholly outside B. Where A touches B's
-  // outline (shared vertices and edges of neighbouring faces, slivers seen edge-on), the side of
-  // a touching point is a matter of tolerance; so the first point of A that lies clearly off B's
-  // outline decides: its vertices, then the middles of its edges. A that runs all along B's
-  // outline is not inside.
-  if (!crossed) Inside = ClearlyInside(A, nA, B, nB);
-  // Only complete crossings stay.
-  size_t w = 0;
-  for (size_t r = 0; r < Crosses.size(); ++r)
-    if (Crosses[r].DirA * Crosses[r].DirB != 0) Crosses[w++] = Crosses[r];
-  Crosses.resize(w);
-  // Only complete crossings are left, each within A's positions.
-#ifndef NDEBUG
-  for (const TCross &c : Crosses) assert(c.DirA * c.DirB < 0 && c.PosA >= 0 && c.PosA <= nA - 1);
-#endif
+  if (!crossed) {
+    Inside = side > 0;
+    return;
+  }
+  // The walk began at an arbitrary meeting: put the crossings in order of their positions along A,
+  // keeping the walk's order where positions tie.
+  std::stable_sort(Crosses.begin(), Crosses.end(),
+                   [](const TCross &x, const TCross &y) { return x.PosA < y.PosA; });
 }
 
 }  // namespace kv

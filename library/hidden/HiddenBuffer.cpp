@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geometry/ContourOps.h"
+#include "hidden/CrossList.h"
 #include "support/KvError.h"
 
 namespace kv {
@@ -182,6 +183,7 @@ void TkvHiddenbuffer::BuildWorkScene() {
   // The frame: the projected scene's centre and the scale that brings it to the working extent;
   // and the scale of distances, from the extent of the 3D points.
   frame_ = TWorkFrame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
+  orientBound_ = OrientationErrorBound(extent2_.HalfExtent() * frame_.Scale());
   TExtent3 extent3 = extent3_;
   extent3.Add(lineExtent3_);
   depthScale_ = WorkScaleFor(extent3.HalfExtent());
@@ -194,7 +196,6 @@ void TkvHiddenbuffer::BuildWorkScene() {
     first += items_[i]->Mask.Points2D.Count;
   }
   workPoints_.Resize(static_cast<size_t>(first));
-  workMargins_.Resize(static_cast<size_t>(first));
   ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &) {
     BuildWorkPolygon(static_cast<size_t>(i), work_[static_cast<size_t>(i)].First);
     return true;
@@ -204,7 +205,6 @@ void TkvHiddenbuffer::BuildWorkScene() {
 void TkvHiddenbuffer::ReleaseWorkScene() {
   work_.Release();
   workPoints_.Release();
-  workMargins_.Release();
 }
 
 void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
@@ -220,6 +220,10 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
   w.Count3D = item.Points.Count;
   w.PlanePoint = item.Plane.Origin;
   w.PlaneNormal = item.Plane.ZAxis;
+  double flatness = 0;
+  for (int32_t k = 0; k < w.Count3D; ++k)
+    flatness = std::max(flatness, std::fabs(XyzDot(XyzSub(w.Points3D[k], w.PlanePoint), w.PlaneNormal)));
+  w.Flatness = flatness * depthScale_;
   w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
   for (int32_t k = 0; k < n; ++k) {
     p[k] = frame.ToWork(q[k]);
@@ -227,7 +231,13 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
   }
   const double s = Area2About(p, n);
   w.Area2 = s;
-  item.Orientation = s > GeoTolerance ? 1 : (s < -GeoTolerance ? -1 : 0);
+  // The winding decides which side faces the viewer. Where the area is too small for its rounding
+  // to be sure of its sign (a face seen almost edge-on), the winding at the outline's lowest corner
+  // decides exactly; a face seen exactly edge-on has none.
+  if (std::fabs(s) > 1e-9 * (n + 1))
+    item.Orientation = s > 0 ? 1 : -1;
+  else
+    item.Orientation = -OutlineOrientation(p, n);  // that one counts counterclockwise as positive
   w.Orientation = static_cast<int8_t>(item.Orientation);
   w.IsHole = item.IsHole;
   // The viewer's side of the plane, from the distance of a point clearly off it (a working unit,
@@ -246,18 +256,14 @@ void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
     w.ReachBox = w.Box;
     return;
   }
-  // The tight box widened by the largest edge margin, never beyond the padded box.
-  double *margins = workMargins_.data() + first;
-  EdgeMargins(p, n, margins);
-  double margin = 0;
+  // The tight box: outlines meet only where their boxes overlap.
   TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
   for (int32_t k = 0; k < n; ++k) {
     tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
     tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
-    margin = std::max(margin, margins[k]);
   }
-  w.ReachBox = {{std::max(tight.Min.x - margin, w.Box.Min.x), std::max(tight.Min.y - margin, w.Box.Min.y)},
-                {std::min(tight.Max.x + margin, w.Box.Max.x), std::min(tight.Max.y + margin, w.Box.Max.y)}};
+  w.ReachBox = {{std::max(tight.Min.x, w.Box.Min.x), std::max(tight.Min.y, w.Box.Min.y)},
+                {std::min(tight.Max.x, w.Box.Max.x), std::min(tight.Max.y, w.Box.Max.y)}};
 }
 
 TXY TkvHiddenbuffer::ProjectPoint(const TXyz &p) {

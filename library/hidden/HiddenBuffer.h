@@ -3,9 +3,11 @@
 // the events live here; the computation is in Visibility.cpp, the drawing in LineOutput.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/Base.h"
@@ -178,14 +180,13 @@ class TkvHiddenbuffer {
   // and farther than a small margin from that outline.
   bool StretchOutsideFace(int32_t i, double from, double to, const std::vector<TCrossList> &lists,
                           int32_t listCount) const;
-  // Trims from the ends of the stretch of polygon i from from to to the edges of i that run along
-  // the face's projected outline with i's own face beside them lying outside the face's area (as
-  // the top edge of a wall standing in a hole runs along the hole's rim): the face does not cover
-  // the polygon there. face is i's face, whose winding tells on which side its area lies. Returns
-  // false when nothing of the stretch is left. Only needed where a crossing at an end of the
-  // stretch was made of two half crossings, where i starts running along the outline.
-  bool TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
-                       const std::vector<TCrossList> &lists, int32_t listCount) const;
+  // Where the stretch of polygon i from from to to begins with a run along the outline of the face
+  // (c1 is its first crossing, contour the face's contour) and i's own face beside that run lies
+  // outside the face's area (as the top edge of a wall standing in a hole runs along the hole's
+  // rim), the face does not cover the run: from moves to its end. face is i's face, whose winding
+  // tells on which side its area lies. Returns false when nothing of the stretch is left.
+  bool TrimOutlineRun(int32_t i, int32_t face, const TSortedCross &c1, int32_t contour, double &from,
+                      double to) const;
   // Whether the point of polygon i at position pos lies clearly outside the face's projected area.
   bool PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists, int32_t listCount) const;
   // Whether polygon i as a whole lies behind the plane of polygon j.
@@ -231,8 +232,12 @@ class TkvHiddenbuffer {
   // point where the edge meets the plane. The positions come in the order of the stretch.
   void PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
                        std::vector<TPierceSample> &samples);
-  // Whether polygon i has points clearly on both sides of the plane of polygon j.
+  // Whether polygon i has points clearly on both sides of the plane of polygon j, or points on it
+  // and points clearly off it.
   bool Straddles(int32_t i, int32_t j) const;
+  // Whether the stretch of polygon i from from to to lies in the plane of polygon j (its ends and
+  // the vertices between them within the plane's tie): a point on a face is not hidden by it.
+  bool StretchOnPlane(int32_t i, int32_t j, double from, double to);
   // Hides, in the temporary mask t, the pieces of the stretch of polygon i from from to to that
   // lie inside the face's projected area (the polygons of lists) and behind the plane of polygon j,
   // the stretch being cut at the positions cuts.
@@ -250,15 +255,16 @@ class TkvHiddenbuffer {
   // work unit to the next, and where its break checks go.
   // Aligned to a cache line so that no two threads write to one line.
   struct alignas(64) TComputeThread {
-    std::vector<TCrossList> Lists;       // crossings of the polygon at hand with each polygon of a face
-    std::vector<int32_t> Candidates;     // faces whose boxes overlap the one at hand
-    std::vector<TSortedCross> Sorted;    // the crossings of a face in order along the polygon
-    std::vector<double> Cuts;            // pierce positions of the stretch at hand
-    std::vector<double> Bounds;          // the pieces between them
-    std::vector<TPierceSample> Samples;  // points along a stretch and their sides of a plane
-    TMask Stretches{1.0};                // what one face hides of the polygon at hand
-    TMask Merged;                        // a mask being united
-    std::vector<TXY> LineWork;           // the line at hand in working units
+    std::vector<TCrossList> Lists;     // crossings of the polygon at hand with each polygon of a face
+    std::vector<int32_t> Candidates;   // faces whose boxes overlap the one at hand
+    std::vector<TSortedCross> Sorted;  // the crossings of a face in order along the polygon
+    std::vector<double> Cuts;          // pierce positions of the stretch at hand
+    std::vector<double> Bounds;        // the pieces between them
+    std::vector<std::pair<double, double>> Runs;    // pieces of a line along a face's outline
+    std::vector<TPierceSample> Samples;             // points along a stretch and their sides of a plane
+    TMask Stretches{1.0};                           // what one face hides of the polygon at hand
+    TMask Merged;                                   // a mask being united
+    std::vector<TXY> LineWork;                      // the line at hand in working units
     std::vector<std::pair<double, double>> Hidden;  // intervals of the line at hand that faces hide
     std::vector<TRing> RingsF, RingsG;              // the outlines of two faces that may meet
     std::vector<TSegment3> Segments;                // where they meet
@@ -323,6 +329,9 @@ class TkvHiddenbuffer {
     // 0 when the view does not tell (or is the caller's own).
     int16_t ViewerSide;
     TXyz PlanePoint, PlaneNormal;  // the plane's origin and unit normal
+    // How far the polygon's own points lie from that plane, in working units: a polygon given with
+    // rounded coordinates is flat only to their precision.
+    double Flatness;
   };
   // Whether every point of the face of polygons face .. end - 1 lies clearly behind the plane of
   // polygon i, as seen from the viewer: such a face cannot hide any of i.
@@ -332,21 +341,24 @@ class TkvHiddenbuffer {
     return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
   }
   const TXY *WorkPoints(int32_t i) const { return workPoints_.data() + work_[static_cast<size_t>(i)].First; }
-  // The edge margins of polygon i's working outline (see EdgeMargins), edge for point.
-  const double *WorkMargins(int32_t i) const {
-    return workMargins_.data() + work_[static_cast<size_t>(i)].First;
-  }
   // The point of polygon i's working outline at position pos (taken modulo its edges).
   TXY WorkPointAt(int32_t i, double pos) const;
   // Depth tolerance in caller units: a distance from a plane below it counts as zero.
   double DepthTolerance() const { return GeoTolerance / depthScale_; }
+  // The tolerance, in working units, of a distance from polygon p's plane: a point that near it lies
+  // on the polygon's plane as far as the polygon's own points tell, and is not hidden by it.
+  double PlaneTie(int32_t p) const {
+    return std::max(GeoTolerance, 2 * work_[static_cast<size_t>(p)].Flatness);
+  }
+  // The same in caller units.
+  double PlaneTieCaller(int32_t p) const { return PlaneTie(p) / depthScale_; }
 
   std::vector<std::unique_ptr<THbufferItem>> items_;
   TScratchArray<TWorkPolygon> work_;  // every field is set before it is read
   TScratchArray<TXY> workPoints_;
-  TScratchArray<double> workMargins_;
   std::vector<TComputeThread> threads_;  // the threads' scratch, kept from one computation to the next
   double depthScale_ = 1;                // distances in caller units times this are in working units
+  double orientBound_ = 0;               // OrientationErrorBound of the working outlines
   TExtent3 extent3_;                     // of every stored polygon point
   TExtent3 lineExtent3_;                 // of every point of the caller's lines
   TWorkFrame frame_;                     // projected points to working units, for the current computation

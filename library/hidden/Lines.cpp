@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "geometry/ContourOps.h"
+#include "geometry/Predicates.h"
+#include "hidden/CrossList.h"
 #include "hidden/FaceIntersection.h"
 #include "hidden/HiddenBuffer.h"
 
@@ -129,8 +131,9 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
   const int32_t n = static_cast<int32_t>(ct.LineWork.size());
   std::vector<std::pair<double, double>> &hidden = ct.Hidden;
   const TWorkPolygon &contour = work_[static_cast<size_t>(face)];
-  const double eps = DepthTolerance();
+  const double eps = PlaneTieCaller(face);
   std::vector<double> &cuts = ct.Cuts;
+  std::vector<std::pair<double, double>> &runs = ct.Runs;
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TXY &a = w[k], &b = w[k + 1];
     const TXYBox &fb = contour.Box;
@@ -140,17 +143,36 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
     // The segment is cut where it crosses the face's outline in projection and where it passes
     // through the face's plane; every piece is then inside or outside, in front or behind.
     cuts.assign({0.0, 1.0});
+    runs.clear();
     const TXY d1 = XYSub(b, a);
+    const double len2 = XYDot(d1, d1);
+    if (!(len2 > 0)) continue;
+    auto fraction = [&](const TXY &q) { return std::min(1.0, std::max(0.0, XYDot(XYSub(q, a), d1) / len2)); };
     for (int32_t r = face; r < faceEnd; ++r) {
       const TXY *ring = WorkPoints(r);
       const int32_t count = work_[static_cast<size_t>(r)].Count;
       for (int32_t e = 0; e + 1 < count; ++e) {
-        const TXY d2 = XYSub(ring[e + 1], ring[e]);
-        const double den = Cross2(d1, d2);
-        if (den == 0) continue;
-        const TXY wv = XYSub(ring[e], a);
-        const double s = Cross2(wv, d2) / den, u = Cross2(wv, d1) / den;
-        if (s > 0 && s < 1 && u >= 0 && u <= 1) cuts.push_back(s);
+        const TXY &e0 = ring[e], &e1 = ring[e + 1];
+        if (e0.x == e1.x && e0.y == e1.y) continue;
+        const int32_t o0 = Orient2dSign(e0, e1, a), o1 = Orient2dSign(e0, e1, b);
+        if (o0 == o1 && o0 != 0) continue;
+        const int32_t r0 = Orient2dSign(a, b, e0), r1 = Orient2dSign(a, b, e1);
+        if (r0 == r1 && r0 != 0) continue;
+        if (o0 == 0 && o1 == 0) {
+          // Along the segment's line: the part of the segment that the ring edge covers lies on
+          // the outline.
+          const double f0 = fraction(e0), f1 = fraction(e1);
+          if (std::max(f0, f1) > std::min(f0, f1)) runs.emplace_back(std::min(f0, f1), std::max(f0, f1));
+          cuts.push_back(f0);
+          cuts.push_back(f1);
+        } else if (r0 == 0) {
+          cuts.push_back(fraction(e0));  // the ring's vertex on the segment
+        } else if (r1 == 0) {
+          cuts.push_back(fraction(e1));
+        } else if (o0 != 0 && o1 != 0) {
+          const TXY d2 = XYSub(e1, e0), wv = XYSub(e0, a);
+          cuts.push_back(std::min(1.0, std::max(0.0, Cross2(wv, d2) / Cross2(d1, d2))));
+        }
       }
     }
     const TXyz &pa = line.Points[static_cast<size_t>(k)], &pb = line.Points[static_cast<size_t>(k + 1)];
@@ -160,28 +182,28 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
       const TXyz x = XyzAdd(pa, XyzScale(XyzSub(pb, pa), da / (da - db)));
       const TXY q0 = line.Points2D[static_cast<size_t>(k)], q1 = line.Points2D[static_cast<size_t>(k + 1)];
       const TXY dq = XYSub(q1, q0);
-      const double len2 = XYDot(dq, dq);
-      if (len2 > 0)
-        cuts.push_back(std::min(1.0, std::max(0.0, XYDot(XYSub(ProjectPoint(x), q0), dq) / len2)));
+      const double dqLen2 = XYDot(dq, dq);
+      if (dqLen2 > 0)
+        cuts.push_back(std::min(1.0, std::max(0.0, XYDot(XYSub(ProjectPoint(x), q0), dq) / dqLen2)));
     }
     std::sort(cuts.begin(), cuts.end());
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const double s0 = cuts[c], s1 = cuts[c + 1];
-      if (!(s1 - s0 > 1e-9)) continue;
+      if (!(s1 > s0)) continue;
       const double sm = (s0 + s1) / 2;
+      // A piece along the outline of the face is not covered by it.
+      bool along = false;
+      for (const auto &run : runs) along = along || (run.first <= sm && sm <= run.second);
+      if (along) continue;
+      // Between two cuts the piece meets no ring: its middle tells whether it lies inside the
+      // contour and outside every hole.
       const TXY q{a.x + d1.x * sm, a.y + d1.y * sm};
-      // Clearly inside the contour and clearly outside every hole; a piece along the outline of
-      // the face is not covered by it.
       bool inside = true;
-      for (int32_t r = face; r < faceEnd && inside; ++r) {
-        const TXY *ring = WorkPoints(r);
-        const int32_t count = work_[static_cast<size_t>(r)].Count;
-        inside =
-            XYPointInPolygon(q, ring, count) == (r == face) && !XYNearOutline(q, ring, count, kOutlineMargin);
-      }
+      for (int32_t r = face; r < faceEnd && inside; ++r)
+        inside = ExactPointInPolygon(q, WorkPoints(r), work_[static_cast<size_t>(r)].Count) == (r == face);
       if (!inside || !CanMeasure()) continue;
       const double d = PlaneDistance(InterpolatePoint(pa, pb, sm), contour.PlanePoint, contour.PlaneNormal);
-      if (d * depthScale_ < -GeoTolerance) hidden.emplace_back(k + s0, k + s1);
+      if (d * depthScale_ < -PlaneTie(face)) hidden.emplace_back(k + s0, k + s1);
     }
   }
 }

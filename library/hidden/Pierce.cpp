@@ -11,14 +11,33 @@ namespace kv {
 bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
   const TWorkPolygon &w = work_[static_cast<size_t>(i)];
   const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
-  const double eps = DepthTolerance();
-  bool above = false, below = false;
+  const double eps = PlaneTieCaller(j);
+  bool above = false, below = false, on = false;
   for (int32_t k = 0; k < w.Count3D && !(above && below); ++k) {
     const double d = XyzDot(XyzSub(w.Points3D[k], plane.PlanePoint), plane.PlaneNormal);
     above = above || d > eps;
     below = below || d < -eps;
+    on = on || !(std::fabs(d) > eps);
   }
-  return above && below;
+  return (above && below) || (on && (above || below));
+}
+
+bool TkvHiddenbuffer::StretchOnPlane(int32_t i, int32_t j, double from, double to) {
+  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
+  const int32_t edges = w.Count3D - 1;
+  if (edges < 1) return false;
+  double span = to - from;
+  if (span <= 0) span += edges;
+  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const double eps = PlaneTieCaller(j);
+  auto on = [&](const TXyz &p) {
+    return !(std::fabs(XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal)) > eps);
+  };
+  // The vertices first: they cost no interpolation, and most stretches have one clearly off.
+  for (int32_t k = FloorRound(from) + 1; k - from < span - 1e-12; ++k)
+    if (!on(w.Points3D[IntMod(k, edges)])) return false;
+  return on(PolygonPoint(i, FloatMod(from + span / 2, edges))) &&
+         on(PolygonPoint(i, FloatMod(from, edges))) && on(PolygonPoint(i, FloatMod(from + span, edges)));
 }
 
 void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
@@ -31,31 +50,32 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   double span = to - from;
   if (span <= 0) span += edges;
   const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
-  const double eps = DepthTolerance();
+  const double eps = PlaneTieCaller(j);
   const TXyz *pts = w.Points3D;
   auto distance = [&](const TXyz &p) { return XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal); };
-  // Points inside an edge are taken on the 3D edge at the projected fraction: the side of the plane
-  // they lie on is what matters, and that only changes where the edge meets the plane, which is
-  // placed exactly below.
-  auto pointAt = [&](double pos) {
-    const int32_t k0 = FloorRound(pos);
-    const int32_t k = IntMod(k0, edges);
-    const double f = std::min(1.0, std::max(0.0, pos - k0));
-    return XyzAdd(pts[k], XyzScale(XyzSub(pts[k + 1], pts[k]), f));
-  };
+  // The 3D point at a position: in a perspective view the point at a projected fraction of an edge
+  // is not the point at that fraction of the 3D edge, and a pierce point between the two would be
+  // missed; so it is the point the view's interpolation gives.
+  auto pointAt = [&](double pos) { return PolygonPoint(i, FloatMod(pos, edges)); };
 
   // Most stretches stay on one side of the plane: their ends and the vertices between them tell.
-  bool above = false, below = false;
-  auto side = [&](const TXyz &p) {
+  // A stretch with a vertex on the plane and points off it is cut there too: what lies on the plane
+  // is not hidden by the face, what lies behind it is.
+  bool above = false, below = false, on = false;
+  auto side = [&](const TXyz &p, bool inner) {
     const double d = distance(p);
     above = above || d > eps;
     below = below || d < -eps;
+    on = on || (inner && !(std::fabs(d) > eps));
   };
-  side(pointAt(from));
-  side(pointAt(from + span));
-  for (int32_t k = FloorRound(from) + 1; !(above && below) && k - from < span - 1e-12; ++k)
-    side(pts[IntMod(k, edges)]);
-  if (!(above && below)) return;
+  auto decided = [&] { return (above && below) || (on && (above || below)); };
+  // A whole outline (to == from) has no ends: its starting point is a vertex like the others.
+  const bool whole = to == from;
+  side(pointAt(from), whole);
+  side(pointAt(from + span), false);
+  for (int32_t k = FloorRound(from) + 1; !decided() && k - from < span - 1e-12; ++k)
+    side(pts[IntMod(k, edges)], true);
+  if (!decided()) return;
 
   // The stretch's start, the vertices inside it, its end.
   samples.clear();
@@ -70,30 +90,32 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   TXyz end = pointAt(from + span);
   samples.push_back(TPierceSample{span, end, distance(end)});
 
-  // Cuts where the side changes: between two neighbouring samples clearly on either side, at the
-  // point where the edge meets the plane; through samples on the plane, at the first of those.
+  // Cuts at the vertices inside the stretch that lie on the plane, and between two neighbouring
+  // samples clearly on either side, at the point where the edge meets the plane.
+  const int32_t count = static_cast<int32_t>(samples.size());
   int32_t last = -1;
-  for (int32_t m = 0; m < static_cast<int32_t>(samples.size()); ++m) {
+  for (int32_t m = 0; m < count; ++m) {
     const TPierceSample &s = samples[static_cast<size_t>(m)];
-    if (!(std::fabs(s.Distance) > eps)) continue;
+    if (!(std::fabs(s.Distance) > eps)) {
+      if ((m > 0 || whole) && m + 1 < count && (out.empty() || out.back() < s.Along)) out.push_back(s.Along);
+      last = -1;
+      continue;
+    }
     if (last >= 0 && (s.Distance > 0) != (samples[static_cast<size_t>(last)].Distance > 0)) {
+      // The piece from a to s lies on one edge; place the 3D crossing on its projection.
       const TPierceSample &a = samples[static_cast<size_t>(last)];
-      double along = samples[static_cast<size_t>(last + 1)].Along;
-      if (m == last + 1) {
-        // The piece from a to s lies on one edge; place the 3D crossing on its projection.
-        const TXyz x =
-            XyzAdd(a.Point, XyzScale(XyzSub(s.Point, a.Point), a.Distance / (a.Distance - s.Distance)));
-        const double mid = from + (a.Along + s.Along) / 2;
-        const int32_t k0 = FloorRound(mid);
-        const int32_t e = IntMod(k0, edges);
-        const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-        const TXY d = XYSub(q[e + 1], q[e]);
-        const double len2 = XYDot(d, d);
-        const TXY px = ProjectPoint(x);
-        const double f = len2 > 0 ? XYDot(XYSub(px, q[e]), d) / len2 : 0.5;
-        along = std::min(s.Along, std::max(a.Along, k0 + f - from));
-      }
-      out.push_back(along);
+      const TXyz x =
+          XyzAdd(a.Point, XyzScale(XyzSub(s.Point, a.Point), a.Distance / (a.Distance - s.Distance)));
+      const double mid = from + (a.Along + s.Along) / 2;
+      const int32_t k0 = FloorRound(mid);
+      const int32_t e = IntMod(k0, edges);
+      const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
+      const TXY d = XYSub(q[e + 1], q[e]);
+      const double len2 = XYDot(d, d);
+      const TXY px = ProjectPoint(x);
+      const double f = len2 > 0 ? XYDot(XYSub(px, q[e]), d) / len2 : 0.5;
+      const double along = std::min(s.Along, std::max(a.Along, k0 + f - from));
+      if (out.empty() || out.back() < along) out.push_back(along);
     }
     last = m;
   }
@@ -140,7 +162,7 @@ void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
     const double a = bounds[k], b = bounds[k + 1];
     if (!(b - a > 1e-9)) continue;
     const double mid = position((a + b) / 2);
-    if (!PointOutsideFace(i, mid, lists, listCount) && DistanceAt(i, j, mid) < -GeoTolerance) {
+    if (!PointOutsideFace(i, mid, lists, listCount) && DistanceAt(i, j, mid) < -PlaneTie(j)) {
       if (runStart < 0) runStart = a;
     } else {
       close(a);

@@ -201,8 +201,10 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
       if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
       TCrossList &list = lists[static_cast<size_t>(listCount++)];
       const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
+      // (The working winding counts clockwise as positive.)
       list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j,
-                 WorkMargins(i), WorkMargins(j));
+                 -polyB.Orientation);
+      list.OrientBound = orientBound_;
       list.ComputeCrossings();
       // The depth tests of these crossings read the occluder's 3D points: fetch them early.
       if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
@@ -218,7 +220,7 @@ bool TkvHiddenbuffer::FaceBehind(int32_t face, int32_t end, int32_t i) const {
   if (w.ViewerSide == 0) return false;
   // Perpendicular distances: along any line of sight a point lies at least as far from the plane.
   // The margin keeps clear of the tolerance of the depth tests.
-  const double limit = -4 * GeoTolerance / depthScale_;
+  const double limit = -4 * PlaneTieCaller(i);
   // First the polygons' first points, kept with the working outlines: a face that shares a vertex
   // with the polygon (as neighbours in a mesh do) is told apart without reading its points.
   for (int32_t j = face; j < end; ++j) {
@@ -245,7 +247,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
     const TCrossList &list = lists[static_cast<size_t>(l)];
     for (const TCross &c : list.Crosses) {
       auto at = l == 0 ? seq.end() : std::find_if(seq.begin(), seq.end(), [&](const TSortedCross &s) {
-        return s.Cross.PosA - c.PosA > GeoTolerance;
+        return s.Cross.PosA > c.PosA;
       });
       seq.insert(at, TSortedCross{c, list.OtherIndex});
     }
@@ -303,9 +305,9 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
     const TSortedCross &c2 = seq[static_cast<size_t>(k)];
     const bool wraps = k < open;
     open = -1;
-    // Two crossings within tolerance of each other bound a stretch of no length; its toggles could
-    // not even be told apart in the mask, where they would read as a stretch all the way round.
-    if (!wraps && !(c2.Cross.PosA - c1.Cross.PosA > GeoTolerance)) continue;
+    // Two crossings at one position bound a stretch of no length; its toggles would read as a
+    // stretch all the way round.
+    if (!wraps && !(c2.Cross.PosA > c1.Cross.PosA)) continue;
     // A pairing that tolerance ties have put out of order (crossings closer together than the
     // tolerance, as where a sliver thinner than it pokes over the polygon) can describe a
     // stretch that runs outside the face; such a stretch is not hidden by it.
@@ -316,9 +318,9 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
       // The stretch passes through the face: each piece between pierce points on its own.
       if (!StretchOutsideFace(i, from, to, lists, listCount))
         HidePieces(i, contour, from, to, cuts, lists, listCount, t, ct.Bounds);
-    } else if (DepthTest(i, c1, c2) && !StretchOutsideFace(i, from, to, lists, listCount) &&
-               (!(c1.Cross.Along || c2.Cross.Along) ||
-                TrimOutlineRuns(i, face, from, to, lists, listCount))) {
+    } else if (DepthTest(i, c1, c2) && !StretchOnPlane(i, contour, from, to) &&
+               !StretchOutsideFace(i, from, to, lists, listCount) &&
+               (!c1.Cross.Along || TrimOutlineRun(i, face, c1, contour, from, to))) {
       InsertStretch(t, from, to, Items(i).Points.Count - 1);
     }
   }
@@ -362,63 +364,19 @@ bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<
   return false;
 }
 
-bool TkvHiddenbuffer::TrimOutlineRuns(int32_t i, int32_t face, double &from, double &to,
-                                      const std::vector<TCrossList> &lists, int32_t listCount) const {
-  const int32_t n = work_[static_cast<size_t>(i)].Count;
-  if (n < 2) return true;
-  const int32_t edges = n - 1;
-  double span = to - from;
+bool TkvHiddenbuffer::TrimOutlineRun(int32_t i, int32_t face, const TSortedCross &c1, int32_t contour,
+                                     double &from, double to) const {
+  // The face's material lies on the inside of its contour and the outside of its holes; i's face
+  // lies to the right of i's outline when that face winds clockwise, to the left otherwise.
+  const int32_t material = c1.OtherIndex == contour ? c1.Cross.AlongSide : -c1.Cross.AlongSide;
+  const int32_t own = work_[static_cast<size_t>(face)].Orientation > 0 ? -1 : 1;
+  if (material == own) return true;
+  const int32_t edges = work_[static_cast<size_t>(i)].Count - 1;
+  double run = c1.Cross.AlongEnd - from, span = to - from;
+  if (run < 0) run += edges;
   if (span <= 0) span += edges;
-  auto pointAt = [&](double along) {
-    const double pos = from + along;
-    return WorkPointAt(i, pos >= edges ? pos - edges : pos);
-  };
-  auto onOutline = [&](const TXY &q) {
-    for (int32_t l = 0; l < listCount; ++l) {
-      const TCrossList &list = lists[static_cast<size_t>(l)];
-      if (XYNearOutline(q, list.PolyB, list.CountB, kOutlineMargin)) return true;
-    }
-    return false;
-  };
-  auto inFace = [&](const TXY &q) {
-    bool inside = XYPointInPolygon(q, lists[0].PolyB, lists[0].CountB);
-    for (int32_t l = 1; l < listCount && inside; ++l)
-      inside =
-          !XYPointInPolygon(q, lists[static_cast<size_t>(l)].PolyB, lists[static_cast<size_t>(l)].CountB);
-    return inside;
-  };
-  // Whether the face lies beside the piece [a, b] of the stretch, on the side of i's own face:
-  // clockwise faces lie to the right of their outlines (holes wind the other way round their empty
-  // inside), others to the left.
-  const double side = work_[static_cast<size_t>(face)].Orientation > 0 ? 1 : -1;
-  auto faceBeside = [&](double a, double b) {
-    const TXY qa = pointAt(a), qb = pointAt(b);
-    const TXY d = XYSub(qb, qa);
-    const double len = std::sqrt(XYDot(d, d));
-    if (!(len > 0)) return true;
-    const double k = side * 20 * kOutlineMargin / len;
-    const TXY mid{(qa.x + qb.x) / 2, (qa.y + qb.y) / 2};
-    return inFace(TXY{mid.x + d.y * k, mid.y - d.x * k});
-  };
-  // Whole edges of i from the start on, then from the end back, that lie on the outline.
-  double head = 0;
-  for (double v = std::floor(from) + 1 - from; v < span; v += 1) {
-    if (v - head < 1e-9) continue;
-    if (!onOutline(pointAt(v)) || !onOutline(pointAt((head + v) / 2))) break;
-    head = v;
-  }
-  if (head > 0 && faceBeside(0, head)) head = 0;
-  double tail = span;
-  for (double v = std::ceil(from + span) - 1 - from; v > head; v -= 1) {
-    if (tail - v < 1e-9) continue;
-    if (!onOutline(pointAt(v)) || !onOutline(pointAt((v + tail) / 2))) break;
-    tail = v;
-  }
-  if (tail < span && faceBeside(tail, span)) tail = span;
-  if (!(tail - head > 1e-9)) return false;
-  const double newFrom = from + head, newTo = from + tail;
-  from = newFrom >= edges ? newFrom - edges : newFrom;
-  to = newTo >= edges ? newTo - edges : newTo;
+  if (!(span > run)) return false;
+  from = c1.Cross.AlongEnd;
   return true;
 }
 
@@ -426,7 +384,7 @@ bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
   const int32_t count = work_[static_cast<size_t>(i)].Count3D;
   for (int32_t k = 0; k < count; ++k) {
     double d = DistanceAt(i, j, k);
-    if (!FloatEqual(d, 0)) return d < -GeoTolerance;
+    if (std::fabs(d) > PlaneTie(j)) return d < 0;
   }
   return false;
 }
@@ -434,12 +392,13 @@ bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
 bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2) {
   // 1.-2. The occluder's outline at the two crossings against i's plane, taken through i's point at
   // the crossing: the two points lie on one line of sight there.
+  const double tieI = PlaneTie(i);
   int32_t j = c1.OtherIndex;
   double d = DistanceAcross(j, c1.Cross.PosB, i, c1.Cross.PosA);
-  if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  if (std::fabs(d) > tieI) return d > 0;
   j = c2.OtherIndex;
   d = DistanceAcross(j, c2.Cross.PosB, i, c2.Cross.PosA);
-  if (!FloatEqual(d, 0)) return d > GeoTolerance;
+  if (std::fabs(d) > tieI) return d > 0;
   // 3. i's vertices inside the stretch against the occluder's plane. The walk targets are wrapped
   // into range so that a position a hair below 0 cannot make the walk run forever.
   const int32_t ni = work_[static_cast<size_t>(i)].Count3D;
@@ -447,10 +406,23 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   while (k1 != k2) {
     k1 = IntMod(k1 + 1, ni);
     d = DistanceAt(i, j, k1);
-    if (!FloatEqual(d, 0)) return d < -GeoTolerance;
+    if (std::fabs(d) > PlaneTie(j)) return d < 0;
+  }
+  // The middle of the stretch against the occluder's plane: where i is seen almost edge-on, the
+  // occluder's outline can meet i's plane at a crossing without meeting i there, and the stretch
+  // may hold no vertex of i.
+  {
+    const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
+    double span = c2.Cross.PosA - c1.Cross.PosA;
+    if (span <= 0) span += edges;
+    if (edges > 0) {
+      d = DistanceAt(i, c1.OtherIndex, FloatMod(c1.Cross.PosA + span / 2, edges));
+      if (std::fabs(d) > PlaneTie(c1.OtherIndex)) return d < 0;
+    }
   }
   // 4. The occluder's vertices between the crossings against i's plane: its outline from the
-  // second crossing on to the first, the side of the occluder that borders the stretch.
+  // second crossing on to the first, the side of the occluder that borders the stretch. (A stretch
+  // that lies in the occluder's plane is not hidden by it whatever this says; see StretchOnPlane.)
   const int32_t j1 = c1.OtherIndex, j2 = c2.OtherIndex;
   const int32_t n1 = work_[static_cast<size_t>(j1)].Count3D, n2 = work_[static_cast<size_t>(j2)].Count3D;
   int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), n2);
@@ -459,7 +431,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
     while (k3 != k4) {
       k3 = IntMod(k3 + 1, n2);
       d = DistanceAt(j2, i, k3);
-      if (!FloatEqual(d, 0)) return d > GeoTolerance;
+      if (std::fabs(d) > tieI) return d > 0;
     }
     return false;
   }
@@ -469,11 +441,11 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   // side of the stretch.
   for (int32_t step = 1; step <= n2; ++step) {
     d = DistanceAt(j2, i, IntMod(k3 + step, n2));
-    if (!FloatEqual(d, 0)) return d > GeoTolerance;
+    if (std::fabs(d) > tieI) return d > 0;
   }
   for (int32_t step = 0; step < n1; ++step) {
     d = DistanceAt(j1, i, IntMod(k4 - step, n1));
-    if (!FloatEqual(d, 0)) return d > GeoTolerance;
+    if (std::fabs(d) > tieI) return d > 0;
   }
   // 5. Coplanar: not hidden.
   return false;

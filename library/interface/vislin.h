@@ -159,7 +159,10 @@ VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer);
 
 /* As KVSDGetArray3d for the visibility mask of the last computation: entry 0 is +1.0 (visible at
  * position 0) or -1.0 (hidden there); entries 1.. are increasing positions (edge index k plus
- * fraction along the edge from point k to k+1) at which visibility flips. */
+ * fraction along the projected edge from point k to k+1, as KVSDGetArray2d gives its points) at
+ * which visibility flips. In a perspective view this is not the fraction of the 3D edge: the 3D
+ * point of a position is the one the interpolation callback (or the built-in view) gives for that
+ * fraction of the projected edge. */
 VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
 
 /* Why the most recent KVSDAddContour or KVSDAddHole on a buffer stored nothing. Polygons are

@@ -352,10 +352,12 @@ behind other faces removed (or drawn dashed with --hidden).
 Input (by extension, or --format for standard input given as -):
   .arr   contour text format: blocks "{x/y/z ... }", a line "HOLE" before a block makes it a hole
   .obj   Wavefront OBJ: v and f lines (polygon faces, negative indices, v/vt/vn forms);
-         faces that are not planar are split into triangles; other statements are ignored
+         faces that are not planar (beyond the rounding of the file's numbers) are split
+         into triangles; other statements are ignored
   .stl   STL, binary or ASCII
   .ply .off .gltf .glb .3mf .dae .3ds .fbx and every other format that Assimp reads: all meshes,
-         placed by their nodes' transforms; faces that are not planar are split into triangles)" +
+         placed by their nodes' transforms; faces that are not planar (beyond the rounding of
+         single precision floats) are split into triangles)" +
          std::string(HaveAssimp() ? "" : R"(
          (this vislin-draw was built without Assimp: these formats are refused))") +
          R"(
@@ -397,7 +399,9 @@ Output:
                             pixels a side
   --masks FILE              write each polygon's visibility mask as text, one line per polygon:
                             "index m0 t1 t2 ...": m0 is +1 (visible at the start) or -1, each t a
-                            position (edge index + fraction) where visibility flips; then the
+                            position (edge index + fraction along the projected edge; in a
+                            perspective view this is not the fraction of the 3D edge) where
+                            visibility flips; then the
                             lines as comments: "# line index user m0 t1 ..." for --lines, "# line
                             index intersection F G m0 t1 ..." for the line where polygons F and G
                             pass through each other

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CoordinatePrecision.h"
 #include "FaceSplit.h"
 #include "draw/mesh_checks.h"
 #include "draw/scene_copy.h"
@@ -26,6 +27,63 @@ std::vector<TXyz> LShape(double liftOfPoint1 = 0) {
 TEST(PlanarityTolerance, IsTwoBillionthsOfTheBoundingBoxDiagonal) {
   EXPECT_EQ(vislin::PlanarityTolerance({}), 0);
   EXPECT_DOUBLE_EQ(vislin::PlanarityTolerance({{1, 1, 1}, {4, 2, 13}, {2, 5, 1}}), 2e-9 * 13);
+}
+
+TEST(CoordinatePrecision, TheDigitsOfAFilesNumbersTellHowTheyWereWritten) {
+  struct TCase {
+    const char *name;
+    std::vector<std::string> numbers;
+    double decimalUnit, significantUnit;
+  };
+  const std::vector<TCase> cases = {
+      // Trailing zeros after the point: a fixed number of decimals.
+      {"six decimals", {"20.000000", "-7.228360", "0.000000", "1.500000"}, 1e-6, 0},
+      {"three decimals", {"1.500", "-0.250", "12.125"}, 1e-3, 0},
+      // No trailing zeros: as many significant digits as the longest numbers have.
+      {"six significant digits", {"20", "-7.22836", "0.5", "1.23457e-05", "0"}, 0, 1e-5},
+      {"seventeen significant digits", {"0.10000000000000001", "7.2283600000000003"}, 0, 1e-16},
+      {"with exponents", {"1.500000e+01", "-2.000000e-03"}, 0, 1e-6},
+      // Short numbers are exact.
+      {"written by hand", {"1", "0.5", "-1.25", "2e-8", "10"}, 0, 0},
+      {"nothing", {}, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    vislin::TDigitCounter digits;
+    for (const std::string &n : c.numbers) digits.Note(n);
+    const vislin::TCoordinatePrecision p = digits.Precision();
+    EXPECT_DOUBLE_EQ(p.decimalUnit, c.decimalUnit);
+    EXPECT_DOUBLE_EQ(p.significantUnit, c.significantUnit);
+  }
+}
+
+TEST(Planarity, FollowsTheRoundingOfTheNumbersWithinTheEnginesReach) {
+  // Vertices spanning a box of diagonal 130 (0..120, 0..40, 0..30).
+  const std::vector<TXyz> vertices = {{0, 0, 0}, {120, 40, 30}};
+  const std::vector<TXyz> near = {{1, 2, 3}, {2, 2, 3}, {2, 3, 3.5}}, far = {{1, 2, 3}, {95, 2, 3}};
+  struct TCase {
+    const char *name;
+    vislin::TCoordinatePrecision precision;
+    const std::vector<TXyz> &face;
+    double bound;
+  };
+  const std::vector<TCase> cases = {
+      {"exact", {}, near, 2e-9 * 130},
+      {"six decimals", {1e-6, 0, 10}, near, 2e-6},
+      {"six decimals far out", {1e-6, 0, 10}, far, 2e-6},
+      // Two units of the sixth significant digit at the leading digit of the largest coordinate.
+      {"six significant digits", {0, 1e-5, 10}, near, 2e-5},
+      {"six significant digits far out", {0, 1e-5, 10}, far, 2e-4},
+      {"single precision", vislin::TCoordinatePrecision::SinglePrecision(), far, 2 * 0x1p-23 * 64},
+      // Never below the bound of exact numbers, never beyond 1e-5 of the diagonal.
+      {"seventeen significant digits", {0, 1e-16, 10}, near, 2e-9 * 130},
+      {"two decimals", {1e-2, 0, 10}, near, 1e-5 * 130},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(vislin::TPlanarity(vertices, c.precision).Of(c.face), c.bound);
+  }
+  EXPECT_EQ(vislin::TPlanarity(1e-3).Of(far), 1e-3);
 }
 
 TEST(NewellNormal, IsTwiceTheVectorAreaOnTheCounterClockwiseSide) {

@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "PolylineJoin.h"
 #include "draw/tool_options.h"
+#include "draw/tool_run.h"
 #include "vislin/drawing.h"
 #include "vislin/drawing/View.h"
 
@@ -224,6 +225,57 @@ TEST(FeatureEdges, APartKeepsEveryLineWithTheCleaningOn) {
   EXPECT_NEAR(length(on.drawing.visible), length(off.drawing.visible), 1e-9 * length(off.drawing.visible));
   EXPECT_NEAR(length(on.drawing.hidden), length(off.drawing.hidden), 1e-9 * length(off.drawing.hidden));
   EXPECT_EQ(on.drawing.hidden.size(), off.drawing.hidden.size());
+}
+
+// The boxes as binary-free ASCII STL with six decimals, as a CAD program exports a union of solids
+// into one mesh: every facet repeats its corners, which the reader makes one vertex where they are
+// equal, so that an edge where two boxes touch is shared by four facets.
+std::string BoxesStl(const std::vector<std::array<double, 6>> &boxes) {
+  std::string stl = "solid boxes\n";
+  const std::string obj = BoxesObj(boxes);
+  std::vector<std::string> vertices;
+  for (size_t at = 0; (at = obj.find("v ", at)) != std::string::npos && (at == 0 || obj[at - 1] == '\n');
+       at += 2) {
+    double x, y, z;
+    std::sscanf(obj.c_str() + at, "v %lf %lf %lf", &x, &y, &z);
+    char corner[96];
+    std::snprintf(corner, sizeof corner, "vertex %.6f %.6f %.6f\n", x, y, z);
+    vertices.push_back(corner);
+  }
+  for (size_t at = 0; (at = obj.find("\nf ", at)) != std::string::npos; ++at) {
+    int a, b, c;
+    std::sscanf(obj.c_str() + at + 1, "f %d %d %d", &a, &b, &c);
+    stl += "facet normal 0 0 0\nouter loop\n" + vertices[static_cast<size_t>(a - 1)] +
+           vertices[static_cast<size_t>(b - 1)] + vertices[static_cast<size_t>(c - 1)] +
+           "endloop\nendfacet\n";
+  }
+  return stl + "endsolid boxes\n";
+}
+
+TEST(FeatureEdges, TheSeamWhereSolidsOfAnStlFileTouchIsDrawn) {
+  // A = [0,2] x [0,2] x [0,1] and B = [2,4] x [2,4] x [0,1] touch along the edge x = y = 2, the inner
+  // corner between A's right and B's front face in the default view (from the front, the right and
+  // above): drawn, visible. D = [-2,0] x [0,2] x [0,1] lies face to face with A: the seams of the
+  // wall between them across the flat front and top are no lines.
+  vdtest::TempDir dir;
+  const std::string part =
+      dir.Write("boxes.stl", BoxesStl({{0, 0, 0, 2, 2, 1}, {2, 2, 0, 4, 4, 1}, {-2, 0, 0, 0, 2, 1}}));
+  vislin::TDrawOptions o;
+  o.hidden = true;
+  const vislin::TScene scene = vislin::ReadScene(part);
+  ASSERT_EQ(scene.PolygonCount(), 36u);
+  const vislin::TView view = vislin::MakeView(o.view, scene);
+  const vislin::TDrawResult r = vislin::Draw(scene, o);
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
+  const auto at = [&](double x, double y, double z) { return view.Project(view.ToEngine({x, y, z})); };
+  const TXY seam0 = at(2, 2, 0), seam1 = at(2, 2, 1);
+  const double seam = std::hypot(seam1.x - seam0.x, seam1.y - seam0.y);
+  EXPECT_NEAR(LengthAlong(cut.visible, seam0, seam1), seam, 1e-9 * seam);
+  for (const auto &wall :
+       {std::array<TXyz, 2>{{{0, 0, 0}, {0, 0, 1}}}, std::array<TXyz, 2>{{{0, 0, 1}, {0, 2, 1}}}}) {
+    const TXY p = at(wall[0].x, wall[0].y, wall[0].z), q = at(wall[1].x, wall[1].y, wall[1].z);
+    EXPECT_EQ(LengthAlong(cut.visible, p, q) + LengthAlong(cut.hidden, p, q), 0);
+  }
 }
 
 }  // namespace

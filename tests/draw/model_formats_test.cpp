@@ -31,13 +31,22 @@ bool HasVertex(const vislin::TScene &scene, const TXyz &p, double tolerance) {
 }
 
 // The box of the fixtures (1 by 2 by 4, faces counter-clockwise seen from outside) as binary PLY,
-// little-endian: float coordinates, faces as a uchar count and int indices.
-std::string BinaryPly() {
+// little-endian: float coordinates, faces as a uchar count and int indices. turned: the box turned
+// by 0.7 radians about (1, 2, 3) before its coordinates are rounded to floats.
+std::string BinaryPly(bool turned = false) {
   std::string data =
       "ply\nformat binary_little_endian 1.0\nelement vertex 8\nproperty float x\nproperty float y\n"
       "property float z\nelement face 6\nproperty list uchar int vertex_indices\nend_header\n";
-  const float v[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0},
-                         {0, 0, 4}, {1, 0, 4}, {1, 2, 4}, {0, 2, 4}};
+  float v[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 4}, {1, 0, 4}, {1, 2, 4}, {0, 2, 4}};
+  if (turned) {
+    const double n = std::sqrt(14.0), k[3] = {1 / n, 2 / n, 3 / n}, c = std::cos(0.7), s = std::sin(0.7);
+    for (auto &p : v) {
+      const double q[3] = {p[0], p[1], p[2]};
+      const double kq = k[0] * q[0] + k[1] * q[1] + k[2] * q[2];
+      const double kxq[3] = {k[1] * q[2] - k[2] * q[1], k[2] * q[0] - k[0] * q[2], k[0] * q[1] - k[1] * q[0]};
+      for (int i = 0; i < 3; ++i) p[i] = static_cast<float>(q[i] * c + kxq[i] * s + k[i] * kq * (1 - c));
+    }
+  }
   const int32_t f[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                            {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   data.append(reinterpret_cast<const char *>(v), sizeof v);
@@ -89,6 +98,16 @@ TEST(ModelFormats, FixturesGiveTheSceneTheyDescribe) {
     EXPECT_EQ(static_cast<size_t>(r.frontFaces), c.polygons / 2);  // half of each closed box
     EXPECT_EQ(vislin::WithoutDuplicateSegments(r.drawing, 0).visible.size(), 9 * boxes);
   }
+}
+
+TEST(ModelFormats, FacesBentOnlyByTheRoundingToFloatsStayWhole) {
+  // Assimp holds coordinates as single precision floats: the turned box's faces are off their
+  // planes by up to a few units of the floats' last place, and are kept whole.
+  if (!vislin::HaveAssimp()) GTEST_SKIP() << "built without Assimp";
+  TempDir dir;
+  const vislin::TScene scene = vislin::ReadScene(dir.Write("turned.ply", BinaryPly(true)));
+  EXPECT_EQ(scene.facesRead, 6);
+  EXPECT_EQ(scene.PolygonCount(), 6u);
 }
 
 // The outward normal of a polygon (Newell's method) points away from the centre of its box.

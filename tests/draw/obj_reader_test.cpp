@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "FaceSplit.h"
 #include "ObjReader.h"
 #include "draw/mesh_checks.h"
 #include "draw/scene_copy.h"
+#include "vislin/drawing.h"
 
 namespace {
 
@@ -237,6 +241,66 @@ TEST(ReadObj, SplitsOnlyFacesThatAreNotPlanar) {
       mesh_checks::ExpectSplitFace(scene_copy::Polygons(scene), faceIds, scene.vertices);
     }
   }
+}
+
+// A quad of a torus of radii 3 and 1 (48 x 24 quads, as examples/torus.obj), its corners written
+// with the format, the last corner lifted by lift along z; and, as the face, 'f 1 2 3 4'.
+std::string TorusQuad(const char *format, double lift = 0) {
+  const double pi = 3.14159265358979323846;
+  std::string text;
+  for (const auto &[i, j] : {std::pair<int, int>{5, 3}, {6, 3}, {6, 4}, {5, 4}}) {
+    const double a = 2 * pi * i / 48, b = 2 * pi * j / 24;
+    const double xyz[3] = {(3 + std::cos(b)) * std::cos(a), (3 + std::cos(b)) * std::sin(a),
+                           std::sin(b) + (i == 5 && j == 4 ? lift : 0)};
+    text += "v";
+    for (const double c : xyz) {
+      char number[64];
+      std::snprintf(number, sizeof number, format, c);
+      text += std::string(" ") + number;
+    }
+    text += "\n";
+  }
+  return text + "f 1 2 3 4\n";
+}
+
+// Faces planar but for the rounding of their numbers are kept whole: their corners lie within two
+// units of the last place written of their plane. Faces bent by more are split, however their
+// numbers are written.
+TEST(ReadObj, KeepsFacesWholeThatOnlyTheRoundingOfTheirNumbersBends) {
+  struct TCase {
+    const char *name;
+    std::string text;
+    size_t pieces;
+  };
+  // The quad, written with six decimals, lies off its plane by more than the bound for exact
+  // numbers: rounding bends it.
+  {
+    const TScene exact = vislin::ReadObj(TorusQuad("%.17g"), "exact.obj");
+    const TScene rounded = vislin::ReadObj(TorusQuad("%.6f"), "rounded.obj");
+    std::vector<TXyz> corners;
+    for (size_t k = 0; k < 4; ++k) corners.push_back(rounded.Polygon(0).Point(k));
+    ASSERT_GT(vislin::PlaneDeviation(corners), 10 * vislin::PlanarityTolerance(rounded.vertices));
+    ASSERT_EQ(exact.PolygonCount(), 1u);
+  }
+  const std::vector<TCase> cases = {
+      {"six decimals", TorusQuad("%.6f"), 1},
+      {"six significant digits", TorusQuad("%g"), 1},
+      {"single precision floats printed in full", TorusQuad("%.9g"), 1},
+      {"six decimals, a corner lifted by forty units of the last place", TorusQuad("%.6f", 4e-5), 2},
+      {"six decimals, twisted", TorusQuad("%.6f", 0.01), 2},
+      {"six significant digits, twisted", TorusQuad("%g", 0.01), 2},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(vislin::ReadObj(c.text, "quad.obj").PolygonCount(), c.pieces);
+  }
+}
+
+TEST(ReadObj, TheExampleTorusKeepsItsQuads) {
+  // Its vertices are written with six decimals; all 1,152 quads are planar up to that rounding.
+  const TScene torus = vislin::ReadScene(std::string(VISLIN_SOURCE_DIR) + "/examples/torus.obj");
+  EXPECT_EQ(torus.facesRead, 1152);
+  EXPECT_EQ(torus.PolygonCount(), 1152u);
 }
 
 }  // namespace

@@ -152,19 +152,5 @@ TEST(CrossListTest, TooFewPointsGiveNothing) {
   EXPECT_FALSE(list.Inside);
 }
 
-TEST(SegmentCrossTest, MeetingAtTheStartOfAnEdgeIsLeftToTheEdgeBefore) {
-  bool second = false;
-  double tA = 0, tB = 0;
-  int32_t dirA = 0, dirB = 0;
-  // A's edge starts on B's edge: not reported here.
-  EXPECT_FALSE(
-      SegmentCross({0.5, 0}, {0.5, 1}, {0, 0}, {1, 0}, {0.5, 2}, {2, 0}, second, tA, tB, dirA, dirB));
-  // The same point as the end of the edge before it is reported.
-  EXPECT_TRUE(
-      SegmentCross({0.5, -1}, {0.5, 0}, {0, 0}, {1, 0}, {0.5, 1}, {2, 0}, second, tA, tB, dirA, dirB));
-  EXPECT_DOUBLE_EQ(tA, 1.0);
-  EXPECT_DOUBLE_EQ(tB, 0.5);
-}
-
 }  // namespace
 }  // namespace kv

@@ -27,6 +27,12 @@ const TMergeCase kMergeCases[] = {
     {"abutting stretches leave no empty gap", {1.0, -0.5, 1.0}, {1.0, -1.0, 2.0}, {1.0, -0.5, 2.0}},
     {"stretch of no length vanishes", {1.0}, {1.0, -1.0, 1.0}, {1.0}},
     {"two wraps leave their common gap", {-1.0, 2.0, -3.0}, {-1.0, 1.0, -2.5}, {-1.0, 2.0, -2.5}},
+    // Positions are compared exactly, however close.
+    {"stretches a hair apart stay apart",
+     {1.0, -0.5, 1.0},
+     {1.0, -1.000001, 2.0},
+     {1.0, -0.5, 1.0, -1.000001, 2.0}},
+    {"a stretch that opens a hair past position 0", {1.0}, {1.0, -1e-7, 2.0}, {1.0, -1e-7, 2.0}},
 };
 
 // Shows a row by its name in test listings.
@@ -52,9 +58,12 @@ TEST(MaskTest, InsertToggleKeepsOrderByPosition) {
   InsertToggle(t, -3.0);
   InsertToggle(t, 0.25);
   EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.5, -3.0}));
-  // An equal position (within tolerance) goes before the entry already there.
+  // Positions are compared exactly: one a hair apart keeps its place, an equal one goes before the
+  // entry already there.
   InsertToggle(t, 2.500001);
-  EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.500001, 2.5, -3.0}));
+  EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, 2.5, 2.500001, -3.0}));
+  InsertToggle(t, -2.5);
+  EXPECT_EQ(t, (TMask{1.0, 0.25, -1.5, -2.5, 2.5, 2.500001, -3.0}));
 }
 
 struct TStretchCase {
@@ -69,11 +78,12 @@ const TStretchCase kStretchCases[] = {
     {"through position 0", 3.5, 0.5, {-1.0, 0.5, -3.5}},
     {"ending at position 0", 3.5, 0.0, {1.0, -3.5, 4.0}},
     {"starting at position 0", 0.0, 0.5, {-1.0, 0.5, -4.0}},
-    // Shorter than the tolerance of positions: its two toggles could not be put in order, and the
-    // end before the start would read as hidden all the way round.
-    {"a hair long", 2.9999948, 3.0, {1.0}},
-    {"a hair long before position 0", 3.9999995, 0.0, {1.0}},
-    {"just longer than the tolerance", 2.99998, 3.0, {1.0, -2.99998, 3.0}},
+    // However short, a stretch keeps its length: positions are compared exactly.
+    {"a hair long", 2.9999948, 3.0, {1.0, -2.9999948, 3.0}},
+    {"a hair long before position 0", 3.9999995, 0.0, {1.0, -3.9999995, 4.0}},
+    {"a hair long after position 0", 0.0, 1e-12, {-1.0, 1e-12, -4.0}},
+    // No length at all: nothing to hide (its toggles would read as hidden all the way round).
+    {"no length", 2.5, 2.5, {1.0}},
 };
 
 void PrintTo(const TStretchCase &row, std::ostream *os) {

@@ -158,7 +158,8 @@ TEST(HoleRim, WallEdgeAlongTheRimStaysVisible) {
 // Two triangles of a CAD mesh far apart in depth whose projections only touch: the long thin one's
 // first vertex lies a hair inside the small one's projection, and its outline passes through the
 // small one's plane far away from it. Nothing of it is hidden: no piece outside the small face's
-// projection is judged against its plane.
+// projection is judged against its plane. Its tip, far in front, covers a hair of the small one's
+// edge 1, and exactly that much of it is hidden.
 TEST(Pierce, OnlyPiecesInsideTheFaceAreJudged) {
   const TXyz dir = P3(0.45, 0.31, -0.22), up = P3(0, 0, 1);
   const TXyz z = vislin_test::Scale(dir, -1 / vislin_test::Length(dir));
@@ -170,12 +171,26 @@ TEST(Pierce, OnlyPiecesInsideTheFaceAreJudged) {
   Buffer b(&probe);
   b.SetClockWise(false);
   KVSDSetChanging(b.h(), -1);
-  b.AddContour({P3(-0.185069, -0.167416, 0.0217069), P3(0.170631, -0.178201, 0.351076),
-                P3(0.151709, -0.161804, 0.369997)});
-  b.AddContour({P3(0.375, 0.233463, -0.264726), P3(0.5, 0.233463, -0.264726), P3(0.375, 0.226067, -0.25733)});
+  const std::vector<TXyz> thin = {P3(-0.185069, -0.167416, 0.0217069), P3(0.170631, -0.178201, 0.351076),
+                                  P3(0.151709, -0.161804, 0.369997)};
+  const std::vector<TXyz> small = {P3(0.375, 0.233463, -0.264726), P3(0.5, 0.233463, -0.264726),
+                                   P3(0.375, 0.226067, -0.25733)};
+  b.AddContour(thin);
+  b.AddContour(small);
   KVSDSetChanging(b.h(), 0);
   EXPECT_TRUE(MaskNear(MaskOf(b.h(), 0), {1.0})) << vislin_test::MaskText(MaskOf(b.h(), 0));
-  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), {1.0}));
+  // Where the thin one's two edges from its tip cross the small one's edge 1, as fractions of it.
+  auto project = [&](const TXyz &p) { return TXY{vislin_test::Dot(p, x), vislin_test::Dot(p, y)}; };
+  auto fractionAlong = [&](const TXyz &p0, const TXyz &p1) {
+    const TXY a0 = project(small[1]), a1 = project(small[2]), b0 = project(p0), b1 = project(p1);
+    const TXY d1{a1.x - a0.x, a1.y - a0.y}, d2{b1.x - b0.x, b1.y - b0.y}, w{b0.x - a0.x, b0.y - a0.y};
+    return (w.x * d2.y - w.y * d2.x) / (d1.x * d2.y - d1.y * d2.x);
+  };
+  const double f1 = fractionAlong(thin[0], thin[1]), f2 = fractionAlong(thin[2], thin[0]);
+  ASSERT_GT(f1, 0);
+  ASSERT_LT(f2, 1);
+  const std::vector<double> want = {1.0, 1 + std::min(f1, f2), 1 + std::max(f1, f2)};
+  EXPECT_TRUE(MaskNear(MaskOf(b.h(), 1), want, 1e-9)) << vislin_test::MaskText(MaskOf(b.h(), 1));
 }
 
 }  // namespace

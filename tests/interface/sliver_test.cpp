@@ -147,7 +147,8 @@ TEST_P(SliverCorners, HideNoMoreAndNoLessThanTheyCover) {
         if (c.visibleAtMost >= 0) {
           EXPECT_LE(a.visible, c.visibleAtMost) << what << ": mask " << MaskText(MaskOf(b.h(), behind));
         }
-        EXPECT_EQ(cover[static_cast<size_t>(front)].hidden, 0) << what;
+        EXPECT_EQ(cover[static_cast<size_t>(front)].hidden, 0)
+            << what << ": mask " << MaskText(MaskOf(b.h(), front));
       }
     }
   }

@@ -65,16 +65,16 @@ const Poly kC = Rect(8, 8, 12, 12, -1);
 const Poly kD = RectCcw(-1, 4, 1, 5, 5);
 
 // A face at z = 0 over [-2,2]x[-2,2] with a hole over [-1,1]x[-1,1], its contour given from the
-// corner `first` on; and a polygon folded down from the line y = 0 of that plane (z = -y, clockwise:
-// up, right, down). The folded polygon's edge 3, from (5,0) to (-5,0), lies in the face's plane and
-// runs inside the face from x = 2 to 1 (from the contour to the hole) and from -1 to -2 (from the
-// hole to the contour). On the folded polygon's side of that edge the face lies in front of it, so
-// both stretches are hidden, wherever the contour's point list starts.
-std::vector<Poly> FoldUnderHoledFace(int first) {
+// corner `first` on; and a polygon folded down from the line y = 0, z = -drop (z = -drop - y,
+// clockwise: up, right, down). The folded polygon's edge 3, from (5,0) to (-5,0), runs inside the
+// face from x = 2 to 1 (from the contour to the hole) and from -1 to -2 (from the hole to the
+// contour). Dropped below the face, both stretches are hidden, wherever the contour's point list
+// starts; not dropped, the edge lies on the face, and a point on a face is not hidden by it.
+std::vector<Poly> FoldUnderHoledFace(int first, double drop = 0.5) {
   std::vector<TXyz> contour = {P3(-2, -2, 0), P3(-2, 2, 0), P3(2, 2, 0), P3(2, -2, 0)};
   std::rotate(contour.begin(), contour.begin() + first, contour.end());
   return {Contour(contour), Hole({P3(-1, -1, 0), P3(1, -1, 0), P3(1, 1, 0), P3(-1, 1, 0)}),
-          Contour({P3(-5, 0, 0), P3(-5, 3, -3), P3(5, 3, -3), P3(5, 0, 0)})};
+          Contour({P3(-5, 0, -drop), P3(-5, 3, -3 - drop), P3(5, 3, -3 - drop), P3(5, 0, -drop)})};
 }
 const std::vector<double> kFoldMask = {1.0, 3.3, 3.4, 3.6, 3.7};
 
@@ -227,6 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   kZ,
                   {kVisible, kVisible, kFoldMask}},
+        SceneCase{
+            "fold_hinged_on_holed_face", FoldUnderHoledFace(0, 0), true, kZ, {kVisible, kVisible, kVisible}},
+        SceneCase{"fold_hinged_on_holed_face_from_corner_2",
+                  FoldUnderHoledFace(2, 0),
+                  true,
+                  kZ,
+                  {kVisible, kVisible, kVisible}},
         // Coplanar overlapping faces: every distance is about 0, nothing is hidden.
         SceneCase{"coplanar_overlap", {Rect(0, 0, 2, 2, 0), kFar}, true, kZ, {kVisible, kVisible}}),
     [](const ::testing::TestParamInfo<SceneCase> &param) { return std::string(param.param.name); });

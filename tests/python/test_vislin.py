@@ -114,6 +114,25 @@ def test_lines_where_faces_pass_through_each_other():
         assert p[0] == pytest.approx(1) and p[2] == pytest.approx(0, abs=1e-9) and -1e-9 <= p[1] <= 2 + 1e-9
 
 
+def box(x0, y0, z0, x1, y1, z1):
+    """The eight corners and six quads (counter-clockwise seen from outside) of a box."""
+    corners = np.array([[x, y, z] for z in (z0, z1) for y in (y0, y1) for x in (x0, x1)], dtype=float)
+    return corners, [[0, 2, 3, 1], [4, 5, 7, 6], [0, 1, 5, 4], [1, 3, 7, 5], [3, 2, 6, 7], [2, 0, 4, 6]]
+
+
+def test_no_line_is_drawn_twice():
+    # Seen from the front, a small box behind a wide one: the small box's top and bottom edges lie
+    # under the wide box's, and only its sides are drawn, hidden; its back edges lie under its
+    # front ones.
+    wide, wide_faces = box(0, 0, 2, 2, 1, 3)
+    small, small_faces = box(0.5, 0, 0, 1.5, 1, 1)
+    vertices = np.vstack([wide, small])
+    faces = wide_faces + [[i + 8 for i in f] for f in small_faces]
+    d = vislin.draw(vertices, faces, hidden=True, direction=(0, 0, -1), up=(0, 1, 0))
+    assert total_length(d.visible) == pytest.approx(6, rel=1e-9)
+    assert total_length(d.hidden) == pytest.approx(2, rel=1e-9)
+
+
 def test_user_lines_are_hidden_behind_faces():
     # A line from behind the cube's corner to far in front of it, seen along its own height.
     line = np.array([[-1.0, 0.5, 0.5], [2.0, 0.5, 0.5]])

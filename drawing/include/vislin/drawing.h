@@ -127,16 +127,22 @@ struct TDrawOptions {
 // The engine's result for one of its lines: one of the user's lines or an intersection line.
 struct TLineResult {
   std::vector<TXY> points2d;
-  std::vector<double> mask;     // +1/-1, then the positions where visibility flips
+  // +1/-1, then the positions where visibility flips: index of the segment plus the fraction along
+  // the projected segment (in a perspective view not the fraction of the 3D segment)
+  std::vector<double> mask;
   int32_t faces[2] = {-1, -1};  // for an intersection line the two polygons (buffer order) it lies on
 };
 
 struct TDrawResult {
-  // The drawing: visible and (with TDrawOptions::hidden) hidden polylines, each segment drawn
-  // once, pieces that meet end to end joined when they are of the same kind. With feature edges,
-  // a stroke ending inside another cuts it there, pieces are joined there too, and across kinds
-  // where they go on smoothly (the longest part's kind is the stroke's), the pieces going on most
-  // smoothly first where more than two meet; silhouette ticks are left out (tickLength).
+  // The drawing: visible and (with TDrawOptions::hidden) hidden polylines, each page line drawn
+  // once: pieces that lie on one another within a ten-thousandth of the drawing's size (edges
+  // that the view lines up, overlapping pieces, a hidden piece under a visible one) are cut to
+  // what no other piece draws, a visible piece keeping the stretch over a hidden one, and of two
+  // kinds the first of silhouette, boundary, crease, edge, intersection, line. Then pieces that
+  // meet end to end are joined when they are of the same kind. With feature edges, a stroke
+  // ending inside another cuts it there, pieces are joined there too, and across kinds where they
+  // go on smoothly (the longest part's kind is the stroke's), the pieces going on most smoothly
+  // first where more than two meet; silhouette ticks are left out (tickLength).
   TDrawing drawing;
   TView view;  // the view the drawing was made with
   int32_t polygonsRead = 0;

@@ -141,8 +141,10 @@ struct TDrawing {
 struct TPolygonResult {
   int32_t scenePolygon = 0;  // index into the scene's polygons
   TSpan<TXY> points2d;       // projected points, closed as the engine stores them
-  TSpan<double> mask;        // +1/-1, then the positions where visibility flips
-  bool front = false;        // its face faces the viewer
+  // +1/-1, then the positions where visibility flips: index of the edge plus the fraction along the
+  // projected edge (in a perspective view not the fraction of the 3D edge)
+  TSpan<double> mask;
+  bool front = false;  // its face faces the viewer
 };
 
 // The results of every polygon the engine accepted, in buffer order, kept flat.
