@@ -2,37 +2,14 @@
 
 #include <algorithm>
 
-#include "geometry/ContourOps.h"
-#include "hidden/CrossList.h"
+#include "hidden/Computation.h"
 #include "support/KvError.h"
 
 namespace kv {
-namespace {
-// Polygons a thread takes at a time when projecting and taking them into working units.
-constexpr int32_t kPolygonsPerProjectionUnit = 256;
-}  // namespace
-
-TMAskedArray::TMAskedArray() {
-  // The projections come with the first computation, which fills the arrays of many polygons at
-  // once on its threads: the storage is taken then.
-  GrowArrayInitEmpty(Points2D, sizeof(TXY), 5);
-}
-TMAskedArray::~TMAskedArray() {
-  GrowArrayRelease(Points2D);
-}
-
-THbufferItem::THbufferItem() {
-  GrowArrayInit(Points, sizeof(TXyz), 5);
-}
-THbufferItem::~THbufferItem() {
-  GrowArrayRelease(Points);
-}
 
 TkvHiddenbuffer::TkvHiddenbuffer() = default;
 
-TkvHiddenbuffer::~TkvHiddenbuffer() {
-  TkvHiddenbuffer::Clear();
-}
+TkvHiddenbuffer::~TkvHiddenbuffer() = default;
 
 bool TkvHiddenbuffer::AddContour(const TXyz *points, int32_t count) {
   return AddPolygon(points, count, false);
@@ -50,29 +27,98 @@ bool TkvHiddenbuffer::AddPolygon(const TXyz *points, int32_t count, bool hole) {
   CheckNotBusy();
   TPolygonCheck check = CheckPolygon(points, count);
   // A hole needs a contour before it to belong to.
-  if (check.Reason == TRejectReason::kNone && hole && items_.empty())
+  if (check.Reason == TRejectReason::kNone && hole && store_.Count() == 0)
     check.Reason = TRejectReason::kNoContour;
   lastReject_ = check.Reason;
   if (check.Reason != TRejectReason::kNone) return false;
-  // The polygon is built completely before the batch counter moves, so that running out of memory
-  // leaves the buffer and its counter as they were.
-  // The points go straight into the array at their closed count (one allocation, growth step 5).
-  auto item = std::make_unique<THbufferItem>();
+  // Room for the polygon is made before anything is stored or the batch counter moves, so that
+  // running out of memory leaves the buffer and its counter as they were. Its points are stored as
+  // given, closed by repeating the first one.
   const int32_t closedCount = check.Closed ? count : count + 1;
-  GrowArraySetCount(item->Points, closedCount);
-  std::copy(points, points + count, GrowItems<TXyz>(item->Points));
-  if (!check.Closed) GrowItems<TXyz>(item->Points)[count] = points[0];
-  item->Plane = check.Plane;
-  item->IsHole = hole;
+  const auto n = static_cast<size_t>(closedCount);
+  cornerScratch_.resize(n);
+  store_.Reserve(n, n, 1);
   TExtent3 extent = extent3_;
-  const TXyz *stored = GrowItems<TXyz>(item->Points);
-  for (int32_t k = 0; k < item->Points.Count; ++k) extent.Add(stored[k]);
-  if (items_.size() == items_.capacity()) items_.reserve(items_.size() < 8 ? 16 : items_.size() * 2);
+  for (int32_t k = 0; k < closedCount; ++k) {
+    const TXyz &p = points[k < count ? k : 0];
+    extent.Add(p);
+    cornerScratch_[static_cast<size_t>(k)] = store_.AppendPoint(p);
+  }
   SetChanging(true);
-  items_.push_back(std::move(item));  // cannot throw after the reserve
+  store_.AppendPolygon(cornerScratch_.data(), closedCount, check.Plane.ZAxis, hole);
   extent3_ = extent;
   SetChanging(false);
   return true;
+}
+
+TMeshResult TkvHiddenbuffer::AddMesh(const TXyz *vertices, int32_t vertexCount, const int32_t *sizes,
+                                     int32_t faceCount, const int32_t *corners, int32_t *polygons) {
+  CheckNotBusy();
+  // The whole mesh is checked before anything is stored: a bad count or index stores nothing.
+  if (vertexCount < 0 || faceCount < 0) throw EKvError("Negative vertex or face count");
+  if (vertexCount > 0 && vertices == nullptr) throw EKvError("No vertices");
+  size_t total = 0;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    const int32_t size = sizes == nullptr ? 3 : sizes[f];
+    if (size == INT32_MIN) throw EKvError("Face " + std::to_string(f) + " has a bad corner count");
+    total += static_cast<size_t>(size < 0 ? -size : size);
+  }
+  if (total > 0 && corners == nullptr) throw EKvError("No corners");
+  for (size_t c = 0; c < total; ++c)
+    if (corners[c] < 0 || corners[c] >= vertexCount)
+      throw EKvError("Corner " + std::to_string(c) + " names vertex " + std::to_string(corners[c]) + " of " +
+                     std::to_string(vertexCount));
+  // Room for every face stored and every vertex used (at most), so that storing the faces
+  // allocates nothing and cannot fail half way.
+  int32_t largest = 0;
+  for (int32_t f = 0; f < faceCount; ++f)
+    largest = std::max(largest, sizes == nullptr ? 3 : std::abs(sizes[f]));
+  std::vector<TXyz> points(static_cast<size_t>(largest));
+  std::vector<uint32_t> ring(static_cast<size_t>(largest) + 1);
+  std::vector<int32_t> index(static_cast<size_t>(vertexCount), -1);  // vertex to stored point
+  store_.Reserve(static_cast<size_t>(vertexCount), total + static_cast<size_t>(faceCount),
+                 static_cast<size_t>(faceCount));
+  // Each face judged as a polygon of its own, in its corners' points; a stored face's points are
+  // stored when a face first uses them.
+  TMeshResult result;
+  TExtent3 extent = extent3_;
+  bool contourStored = store_.Count() > 0;  // the contour a hole at the start belongs to
+  SetChanging(true);
+  size_t at = 0;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    const int32_t size = sizes == nullptr ? 3 : sizes[f];
+    const bool hole = size < 0;
+    const int32_t count = hole ? -size : size;
+    const int32_t *face = corners + at;
+    at += static_cast<size_t>(count);
+    for (int32_t k = 0; k < count; ++k) points[static_cast<size_t>(k)] = vertices[face[k]];
+    TPolygonCheck check = CheckPolygon(points.data(), count);
+    if (check.Reason == TRejectReason::kNone && hole && !contourStored)
+      check.Reason = TRejectReason::kNoContour;
+    if (!hole) contourStored = check.Reason == TRejectReason::kNone;
+    if (check.Reason != TRejectReason::kNone) {
+      result.LastReject = check.Reason;
+      if (polygons != nullptr) polygons[f] = -static_cast<int32_t>(check.Reason);
+      continue;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      int32_t &slot = index[static_cast<size_t>(face[k])];
+      if (slot < 0) {
+        slot = static_cast<int32_t>(store_.AppendPoint(vertices[face[k]]));
+        extent.Add(vertices[face[k]]);
+      }
+      ring[static_cast<size_t>(k)] = static_cast<uint32_t>(slot);
+    }
+    int32_t closedCount = count;
+    if (!check.Closed) ring[static_cast<size_t>(closedCount++)] = ring[0];
+    if (polygons != nullptr) polygons[f] = store_.Count();
+    store_.AppendPolygon(ring.data(), closedCount, check.Plane.ZAxis, hole);
+    ++result.Stored;
+  }
+  extent3_ = extent;
+  lastReject_ = result.LastReject;
+  SetChanging(false);
+  return result;
 }
 
 bool TkvHiddenbuffer::AddLine(const TXyz *points, int32_t count) {
@@ -109,7 +155,7 @@ void TkvHiddenbuffer::ClearLines() {
 
 void TkvHiddenbuffer::Clear() {
   CheckNotBusy();
-  while (!items_.empty()) items_.pop_back();
+  store_.Clear();
   intersections_.clear();  // they lie on the polygons
   extent3_ = TExtent3();
 }
@@ -135,160 +181,16 @@ bool TkvHiddenbuffer::CheckBreak() {
   return stop != 0;
 }
 
-void TkvHiddenbuffer::ProjectAll() {
-  extent2_ = TExtent2();
-  if (CanProject()) {
-    ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &ct) {
-      ProjectFace(Items(i), ct.Extent);
-      return true;
-    });
-    for (TComputeThread &ct : threads_) {
-      extent2_.Add(ct.Extent);
-      ct.Extent = TExtent2();
-    }
-  } else {
-    // The projected points keep their values; the working frame still needs their extent.
-    for (auto &item : items_) {
-      const TXY *q = GrowItems<TXY>(item->Mask.Points2D);
-      for (int32_t k = 0; k < item->Mask.Points2D.Count; ++k) extent2_.Add(q[k]);
-    }
-  }
-  for (THbufferLine &line : lines_) {
-    line.Points2D.resize(line.Points.size());
-    for (size_t k = 0; k < line.Points.size(); ++k) {
-      if (CanProject()) Project(nullptr, line.Points[k], line.Points2D[k]);
-      extent2_.Add(line.Points2D[k]);
-    }
-    line.Mask.assign(1, 1.0);
-  }
-  intersections_.clear();
-  BuildWorkScene();
-}
-
-namespace {
-// Twice the signed area of p[0..n) as XYArrayArea2 computes it, with the cross products taken
-// about the first point, so that a polygon far from the centre of the scene keeps its digits.
-double Area2About(const TXY *p, int32_t n) {
-  if (n < 3) return 0;
-  double s = 0;
-  for (int32_t i = 1; i + 1 < n; ++i) {
-    const TXY a = XYSub(p[i], p[0]), b = XYSub(p[i + 1], p[0]);
-    s += b.x * a.y - b.y * a.x;
-  }
-  return s;
-}
-}  // namespace
-
-void TkvHiddenbuffer::BuildWorkScene() {
-  // The frame: the projected scene's centre and the scale that brings it to the working extent;
-  // and the scale of distances, from the extent of the 3D points.
-  frame_ = TWorkFrame(extent2_.Centre(), WorkScaleFor(extent2_.HalfExtent()));
-  orientBound_ = OrientationErrorBound(extent2_.HalfExtent() * frame_.Scale());
-  TExtent3 extent3 = extent3_;
-  extent3.Add(lineExtent3_);
-  depthScale_ = WorkScaleFor(extent3.HalfExtent());
-
-  // Each polygon's place in the working arrays, then the polygons themselves.
-  work_.Resize(items_.size());
-  int32_t first = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    work_[i].First = first;
-    first += items_[i]->Mask.Points2D.Count;
-  }
-  workPoints_.Resize(static_cast<size_t>(first));
-  ForEachUnit(Count(), kPolygonsPerProjectionUnit, [this](int32_t i, TComputeThread &) {
-    BuildWorkPolygon(static_cast<size_t>(i), work_[static_cast<size_t>(i)].First);
-    return true;
-  });
-}
-
-void TkvHiddenbuffer::ReleaseWorkScene() {
-  work_.Release();
-  workPoints_.Release();
-}
-
-void TkvHiddenbuffer::BuildWorkPolygon(size_t i, int32_t first) {
-  const TWorkFrame &frame = frame_;
-  THbufferItem &item = *items_[i];
-  TWorkPolygon &w = work_[i];
-  const int32_t n = item.Mask.Points2D.Count;
-  const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-  TXY *p = workPoints_.data() + first;
-  w.First = first;
-  w.Count = n;
-  w.Points3D = GrowItems<TXyz>(item.Points);
-  w.Count3D = item.Points.Count;
-  w.PlanePoint = item.Plane.Origin;
-  w.PlaneNormal = item.Plane.ZAxis;
-  double flatness = 0;
-  for (int32_t k = 0; k < w.Count3D; ++k)
-    flatness = std::max(flatness, std::fabs(XyzDot(XyzSub(w.Points3D[k], w.PlanePoint), w.PlaneNormal)));
-  w.Flatness = flatness * depthScale_;
-  w.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
-  for (int32_t k = 0; k < n; ++k) {
-    p[k] = frame.ToWork(q[k]);
-    BoxExtend(w.Box, p[k]);
-  }
-  const double s = Area2About(p, n);
-  w.Area2 = s;
-  // The winding decides which side faces the viewer. Where the area is too small for its rounding
-  // to be sure of its sign (a face seen almost edge-on), the winding at the outline's lowest corner
-  // decides exactly; a face seen exactly edge-on has none.
-  if (std::fabs(s) > 1e-9 * (n + 1))
-    item.Orientation = s > 0 ? 1 : -1;
-  else
-    item.Orientation = -OutlineOrientation(p, n);  // that one counts counterclockwise as positive
-  w.Orientation = static_cast<int8_t>(item.Orientation);
-  w.IsHole = item.IsHole;
-  // The viewer's side of the plane, from the distance of a point clearly off it (a working unit,
-  // in caller units, a thousandth of the scene: near enough not to pass a perspective eye). Only
-  // the built-in view is known to measure distances geometrically; a caller's distance callback
-  // may mean anything by them.
-  w.ViewerSide = 0;
-  if (StandardView != nullptr && n > 0) {
-    const double away = 1 / depthScale_;
-    const double d =
-        PlaneDistance(XyzAdd(w.PlanePoint, XyzScale(w.PlaneNormal, away)), w.PlanePoint, w.PlaneNormal);
-    if (d * depthScale_ > GeoTolerance) w.ViewerSide = 1;
-    if (d * depthScale_ < -GeoTolerance) w.ViewerSide = -1;
-  }
-  if (n == 0) {
-    w.ReachBox = w.Box;
-    return;
-  }
-  // The tight box: outlines meet only where their boxes overlap.
-  TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
-  for (int32_t k = 0; k < n; ++k) {
-    tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
-    tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
-  }
-  w.ReachBox = {{std::max(tight.Min.x, w.Box.Min.x), std::max(tight.Min.y, w.Box.Min.y)},
-                {std::min(tight.Max.x, w.Box.Max.x), std::min(tight.Max.y, w.Box.Max.y)}};
-}
-
-TXY TkvHiddenbuffer::ProjectPoint(const TXyz &p) {
-  TXY q{0, 0};
-  if (CanProject()) Project(nullptr, p, q);
-  return q;
-}
-
-void TkvHiddenbuffer::ProjectFace(THbufferItem &item, TExtent2 &extent) {
-  item.Box = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
-  GrowArraySetCount(item.Mask.Points2D, item.Points.Count);
-  const TXyz *p = GrowItems<TXyz>(item.Points);
-  TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-  const int32_t n = item.Points.Count;
-  for (int32_t k = 0; k < n; ++k) {
-    Project(&item, p[k], q[k]);
-    BoxExtend(item.Box, q[k]);
-    extent.Add(q[k]);
-  }
-  item.Mask.Mask.assign(1, 1.0);
-}
-
 bool TkvHiddenbuffer::IsFront(int32_t i) const {
-  int32_t o = items_[static_cast<size_t>(i)]->Orientation;
+  const int32_t o = store_.Orientation(i);
   return (o > 0 && ClockWise) || (o < 0 && !ClockWise);
+}
+
+TXYBox TkvHiddenbuffer::ProjectedBox(int32_t i) const {
+  TXYBox box{{1e10, 1e10}, {-1e10, -1e10}};
+  if (!store_.Projected(i)) return box;
+  for (int32_t k = 0; k < store_.CornerCount(i); ++k) BoxExtend(box, store_.Point2D(i, k));
+  return box;
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 // drawn over hidden ones.
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "hidden/HiddenBuffer.h"
 
@@ -13,8 +14,9 @@ namespace {
 // Walks an outline (closed or open) of n projected points with its mask and emits a pen move to
 // its first point, then, per point and per toggle, a stroke when the state there belongs to this
 // pass and a pen move otherwise.
-void WalkOutline(TkvHiddenbuffer &b, const TXY *p, int32_t n, const TMask &mask, bool hiddenPass) {
-  bool hidden = !mask.empty() && mask[0] < 0;
+void WalkOutline(TkvHiddenbuffer &b, const TXY *p, int32_t n, const double *mask, size_t maskSize,
+                 bool hiddenPass) {
+  bool hidden = maskSize > 0 && mask[0] < 0;
   size_t mi = 1;
   auto emit = [&](const TXY &q) {
     if (hidden == hiddenPass) {
@@ -29,7 +31,7 @@ void WalkOutline(TkvHiddenbuffer &b, const TXY *p, int32_t n, const TMask &mask,
     } else {
       emit(p[k]);
     }
-    while (mi < mask.size() && k + 1 > std::fabs(mask[mi])) {
+    while (mi < maskSize && k + 1 > std::fabs(mask[mi])) {
       double f = std::fabs(mask[mi]) - k;
       emit(TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f});
       ++mi;
@@ -60,16 +62,33 @@ void TkvHiddenbuffer::Draw() {
 }
 
 void TkvHiddenbuffer::DrawFace(int32_t i, bool hiddenPass) {
-  const THbufferItem &item = Items(i);
-  const TGrowArray &points = item.Mask.Points2D;
-  if (Busy || points.Count == 0) return;
-  WalkOutline(*this, GrowItems<TXY>(points), points.Count, item.Mask.Mask, hiddenPass);
+  if (Busy || !store_.Projected(i)) return;
+  size_t maskSize = 0;
+  const double *mask = store_.Mask(i, maskSize);
+  const int32_t n = store_.CornerCount(i);
+  // A polygon whose corners are consecutive points is walked in place; another's points are
+  // gathered (on the stack for the usual few).
+  if (store_.Consecutive(i)) {
+    WalkOutline(*this, store_.Points2D() + store_.Corners(i)[0], n, mask, maskSize, hiddenPass);
+    return;
+  }
+  constexpr int32_t kOnStack = 16;
+  TXY onStack[kOnStack];
+  std::vector<TXY> onHeap;
+  TXY *p = onStack;
+  if (n > kOnStack) {
+    onHeap.resize(static_cast<size_t>(n));
+    p = onHeap.data();
+  }
+  for (int32_t k = 0; k < n; ++k) p[k] = store_.Point2D(i, k);
+  WalkOutline(*this, p, n, mask, maskSize, hiddenPass);
 }
 
 void TkvHiddenbuffer::DrawLine(int32_t i, bool hiddenPass) {
   const THbufferLine &line = Lines(i);
   if (Busy || line.Points2D.size() < 2) return;
-  WalkOutline(*this, line.Points2D.data(), static_cast<int32_t>(line.Points2D.size()), line.Mask, hiddenPass);
+  WalkOutline(*this, line.Points2D.data(), static_cast<int32_t>(line.Points2D.size()), line.Mask.data(),
+              line.Mask.size(), hiddenPass);
 }
 
 }  // namespace kv

@@ -6,9 +6,9 @@
 
 #include "geometry/ContourOps.h"
 #include "geometry/Predicates.h"
+#include "hidden/Computation.h"
 #include "hidden/CrossList.h"
 #include "hidden/FaceIntersection.h"
-#include "hidden/HiddenBuffer.h"
 
 namespace kv {
 namespace {
@@ -47,22 +47,23 @@ void IntervalsToMask(std::vector<std::pair<double, double>> &hidden, int32_t n, 
 
 }  // namespace
 
-void TkvHiddenbuffer::IntersectFace(int32_t f, const TFaceLayout &faces, TComputeThread &ct) {
+void TComputation::IntersectFace(int32_t f, TComputeThread &ct) {
   const double tol = DepthTolerance();
-  auto ringsOf = [&](int32_t face, std::vector<TRing> &rings) {
+  // The rings of f take the first gathering slots, those of g the ones after.
+  auto ringsOf = [&](int32_t face, std::vector<TRing> &rings, size_t slot) {
     rings.clear();
-    for (int32_t p = face; p < faces.FaceEnd[static_cast<size_t>(face)]; ++p) {
-      const TWorkPolygon &w = work_[static_cast<size_t>(p)];
-      rings.push_back(TRing{w.Points3D, w.Count3D});
+    for (int32_t p = face; p < faces_.FaceEnd[static_cast<size_t>(face)]; ++p, ++slot) {
+      if (ct.RingPoints.size() <= slot) ct.RingPoints.resize(slot + 1);
+      rings.push_back(TRing{Points3D(p, ct.RingPoints[slot]), Count3D(p)});
     }
-    const TWorkPolygon &c = work_[static_cast<size_t>(face)];
-    return TFaceRings{rings.data(), static_cast<int32_t>(rings.size()), c.PlanePoint, c.PlaneNormal};
+    return TFaceRings{rings.data(), static_cast<int32_t>(rings.size()), PlanePoint(face), PlaneNormal(face)};
   };
-  const TFaceRings ff = ringsOf(f, ct.RingsF);
+  const TFaceRings ff = ringsOf(f, ct.RingsF, 0);
+  const auto slotG = static_cast<size_t>(ff.RingCount);
   for (int32_t g : ct.Candidates) {
     if (g <= f) continue;
     ct.Segments.clear();
-    FaceIntersection(ff, ringsOf(g, ct.RingsG), tol, ct.Segments);
+    FaceIntersection(ff, ringsOf(g, ct.RingsG, slotG), tol, ct.Segments);
     for (const TSegment3 &s : ct.Segments) {
       THbufferLine line;
       line.Points = {s.A, s.B};
@@ -74,12 +75,13 @@ void TkvHiddenbuffer::IntersectFace(int32_t f, const TFaceLayout &faces, TComput
   }
 }
 
-void TkvHiddenbuffer::GatherIntersectionLines() {
+void TComputation::GatherIntersectionLines() {
   // Each thread found the lines of the faces it took in increasing order of face, and all the
   // lines of one face together: merged by face, the lines are numbered alike whatever the threads.
   size_t total = 0;
   for (const TComputeThread &ct : threads_) total += ct.Found.size();
-  intersections_.reserve(total);
+  std::vector<THbufferLine> &intersections = b_.IntersectionLines();
+  intersections.reserve(total);
   std::vector<size_t> next(threads_.size(), 0);
   for (;;) {
     size_t from = threads_.size();
@@ -93,18 +95,15 @@ void TkvHiddenbuffer::GatherIntersectionLines() {
     std::vector<THbufferLine> &found = threads_[from].Found;
     const int32_t face = found[next[from]].Faces[0];
     while (next[from] < found.size() && found[next[from]].Faces[0] == face)
-      intersections_.push_back(std::move(found[next[from]++]));
+      intersections.push_back(std::move(found[next[from]++]));
   }
-  ReleaseFoundLines();
-}
-
-void TkvHiddenbuffer::ReleaseFoundLines() {
   for (TComputeThread &ct : threads_) std::vector<THbufferLine>().swap(ct.Found);
 }
 
-bool TkvHiddenbuffer::MaskLines(const TFaceLayout &faces) {
-  return ForEachUnit(LineCount(), kLinesPerUnit, [&](int32_t l, TComputeThread &ct) {
-    THbufferLine &line = Lines(l);
+bool TComputation::MaskLines() {
+  const TFaceLayout &faces = faces_;
+  return ForEachUnit(b_.LineCount(), kLinesPerUnit, [&](int32_t l, TComputeThread &ct) {
+    THbufferLine &line = b_.Lines(l);
     const int32_t n = static_cast<int32_t>(line.Points2D.size());
     line.Mask.assign(1, 1.0);
     if (n < 2 || n != static_cast<int32_t>(line.Points.size())) return true;
@@ -125,18 +124,20 @@ bool TkvHiddenbuffer::MaskLines(const TFaceLayout &faces) {
   });
 }
 
-void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct) {
-  const THbufferLine &line = Lines(l);
+void TComputation::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, TComputeThread &ct) {
+  const THbufferLine &line = b_.Lines(l);
   const TXY *w = ct.LineWork.data();
   const int32_t n = static_cast<int32_t>(ct.LineWork.size());
   std::vector<std::pair<double, double>> &hidden = ct.Hidden;
-  const TWorkPolygon &contour = work_[static_cast<size_t>(face)];
+  const TXyz &planePoint = PlanePoint(face), &normal = PlaneNormal(face);
+  // The contour's box, padded by a working unit, holds every point of the face.
+  const TXYBox &reach = work_[static_cast<size_t>(face)].ReachBox;
+  const TXYBox fb{{reach.Min.x - 1, reach.Min.y - 1}, {reach.Max.x + 1, reach.Max.y + 1}};
   const double eps = PlaneTieCaller(face);
   std::vector<double> &cuts = ct.Cuts;
   std::vector<std::pair<double, double>> &runs = ct.Runs;
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TXY &a = w[k], &b = w[k + 1];
-    const TXYBox &fb = contour.Box;
     if (std::max(a.x, b.x) < fb.Min.x || std::min(a.x, b.x) > fb.Max.x || std::max(a.y, b.y) < fb.Min.y ||
         std::min(a.y, b.y) > fb.Max.y)
       continue;
@@ -149,7 +150,7 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
     if (!(len2 > 0)) continue;
     auto fraction = [&](const TXY &q) { return std::min(1.0, std::max(0.0, XYDot(XYSub(q, a), d1) / len2)); };
     for (int32_t r = face; r < faceEnd; ++r) {
-      const TXY *ring = WorkPoints(r);
+      const TXY *ring = Outline(r, ct.OutlineA);
       const int32_t count = work_[static_cast<size_t>(r)].Count;
       for (int32_t e = 0; e + 1 < count; ++e) {
         const TXY &e0 = ring[e], &e1 = ring[e + 1];
@@ -176,8 +177,8 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
       }
     }
     const TXyz &pa = line.Points[static_cast<size_t>(k)], &pb = line.Points[static_cast<size_t>(k + 1)];
-    const double da = XyzDot(XyzSub(pa, contour.PlanePoint), contour.PlaneNormal);
-    const double db = XyzDot(XyzSub(pb, contour.PlanePoint), contour.PlaneNormal);
+    const double da = XyzDot(XyzSub(pa, planePoint), normal);
+    const double db = XyzDot(XyzSub(pb, planePoint), normal);
     if ((da > eps && db < -eps) || (da < -eps && db > eps)) {
       const TXyz x = XyzAdd(pa, XyzScale(XyzSub(pb, pa), da / (da - db)));
       const TXY q0 = line.Points2D[static_cast<size_t>(k)], q1 = line.Points2D[static_cast<size_t>(k + 1)];
@@ -200,9 +201,10 @@ void TkvHiddenbuffer::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEn
       const TXY q{a.x + d1.x * sm, a.y + d1.y * sm};
       bool inside = true;
       for (int32_t r = face; r < faceEnd && inside; ++r)
-        inside = ExactPointInPolygon(q, WorkPoints(r), work_[static_cast<size_t>(r)].Count) == (r == face);
+        inside = ExactPointInPolygon(q, Outline(r, ct.OutlineA), work_[static_cast<size_t>(r)].Count) ==
+                 (r == face);
       if (!inside || !CanMeasure()) continue;
-      const double d = PlaneDistance(InterpolatePoint(pa, pb, sm), contour.PlanePoint, contour.PlaneNormal);
+      const double d = PlaneDistance(InterpolatePoint(pa, pb, sm), planePoint, normal);
       if (d * depthScale_ < -PlaneTie(face)) hidden.emplace_back(k + s0, k + s1);
     }
   }

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hidden/HiddenBuffer.h"
+#include "hidden/Computation.h"
 
 namespace kv {
 
-bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
-  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
-  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+bool TComputation::Straddles(int32_t i, int32_t j) const {
+  const TXyz &planePoint = PlanePoint(j), &normal = PlaneNormal(j);
   const double eps = PlaneTieCaller(j);
+  const int32_t count = Count3D(i);
   bool above = false, below = false, on = false;
-  for (int32_t k = 0; k < w.Count3D && !(above && below); ++k) {
-    const double d = XyzDot(XyzSub(w.Points3D[k], plane.PlanePoint), plane.PlaneNormal);
+  for (int32_t k = 0; k < count && !(above && below); ++k) {
+    const double d = XyzDot(XyzSub(Point3D(i, k), planePoint), normal);
     above = above || d > eps;
     below = below || d < -eps;
     on = on || !(std::fabs(d) > eps);
@@ -22,37 +22,32 @@ bool TkvHiddenbuffer::Straddles(int32_t i, int32_t j) const {
   return (above && below) || (on && (above || below));
 }
 
-bool TkvHiddenbuffer::StretchOnPlane(int32_t i, int32_t j, double from, double to) {
-  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
-  const int32_t edges = w.Count3D - 1;
+bool TComputation::StretchOnPlane(int32_t i, int32_t j, double from, double to) {
+  const int32_t edges = Count3D(i) - 1;
   if (edges < 1) return false;
   double span = to - from;
   if (span <= 0) span += edges;
-  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const TXyz &planePoint = PlanePoint(j), &normal = PlaneNormal(j);
   const double eps = PlaneTieCaller(j);
-  auto on = [&](const TXyz &p) {
-    return !(std::fabs(XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal)) > eps);
-  };
+  auto on = [&](const TXyz &p) { return !(std::fabs(XyzDot(XyzSub(p, planePoint), normal)) > eps); };
   // The vertices first: they cost no interpolation, and most stretches have one clearly off.
   for (int32_t k = FloorRound(from) + 1; k - from < span - 1e-12; ++k)
-    if (!on(w.Points3D[IntMod(k, edges)])) return false;
+    if (!on(Point3D(i, IntMod(k, edges)))) return false;
   return on(PolygonPoint(i, FloatMod(from + span / 2, edges))) &&
          on(PolygonPoint(i, FloatMod(from, edges))) && on(PolygonPoint(i, FloatMod(from + span, edges)));
 }
 
-void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
-                                      std::vector<TPierceSample> &samples) {
+void TComputation::PiercePositions(int32_t i, int32_t j, double from, double to, std::vector<double> &out,
+                                   std::vector<TPierceSample> &samples) {
   out.clear();
-  const TWorkPolygon &w = work_[static_cast<size_t>(i)];
-  const int32_t edges = w.Count3D - 1;
-  const THbufferItem &item = Items(i);
-  if (edges < 1 || item.Mask.Points2D.Count != w.Count3D) return;
+  const int32_t edges = Count3D(i) - 1;
+  if (edges < 1 || !store_.Projected(i)) return;
   double span = to - from;
   if (span <= 0) span += edges;
-  const TWorkPolygon &plane = work_[static_cast<size_t>(j)];
+  const TXyz &planePoint = PlanePoint(j), &normal = PlaneNormal(j);
   const double eps = PlaneTieCaller(j);
-  const TXyz *pts = w.Points3D;
-  auto distance = [&](const TXyz &p) { return XyzDot(XyzSub(p, plane.PlanePoint), plane.PlaneNormal); };
+  auto pts = [&](int32_t k) -> const TXyz & { return Point3D(i, k); };
+  auto distance = [&](const TXyz &p) { return XyzDot(XyzSub(p, planePoint), normal); };
   // The 3D point at a position: in a perspective view the point at a projected fraction of an edge
   // is not the point at that fraction of the 3D edge, and a pierce point between the two would be
   // missed; so it is the point the view's interpolation gives.
@@ -74,7 +69,7 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   side(pointAt(from), whole);
   side(pointAt(from + span), false);
   for (int32_t k = FloorRound(from) + 1; !decided() && k - from < span - 1e-12; ++k)
-    side(pts[IntMod(k, edges)], true);
+    side(pts(IntMod(k, edges)), true);
   if (!decided()) return;
 
   // The stretch's start, the vertices inside it, its end.
@@ -84,7 +79,7 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   for (int32_t k = FloorRound(from) + 1;; ++k) {
     const double along = k - from;
     if (!(along < span - 1e-12)) break;
-    const TXyz &p = pts[IntMod(k, edges)];
+    const TXyz &p = pts(IntMod(k, edges));
     samples.push_back(TPierceSample{along, p, distance(p)});
   }
   TXyz end = pointAt(from + span);
@@ -109,11 +104,11 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
       const double mid = from + (a.Along + s.Along) / 2;
       const int32_t k0 = FloorRound(mid);
       const int32_t e = IntMod(k0, edges);
-      const TXY *q = GrowItems<TXY>(item.Mask.Points2D);
-      const TXY d = XYSub(q[e + 1], q[e]);
+      const TXY &q0 = store_.Point2D(i, e), &q1 = store_.Point2D(i, e + 1);
+      const TXY d = XYSub(q1, q0);
       const double len2 = XYDot(d, d);
       const TXY px = ProjectPoint(x);
-      const double f = len2 > 0 ? XYDot(XYSub(px, q[e]), d) / len2 : 0.5;
+      const double f = len2 > 0 ? XYDot(XYSub(px, q0), d) / len2 : 0.5;
       const double along = std::min(s.Along, std::max(a.Along, k0 + f - from));
       if (out.empty() || out.back() < along) out.push_back(along);
     }
@@ -121,10 +116,10 @@ void TkvHiddenbuffer::PiercePositions(int32_t i, int32_t j, double from, double 
   }
 }
 
-void TkvHiddenbuffer::HidePieces(int32_t i, int32_t j, double from, double to,
-                                 const std::vector<double> &cuts, const std::vector<TCrossList> &lists,
-                                 int32_t listCount, TMask &t, std::vector<double> &bounds) {
-  const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
+void TComputation::HidePieces(int32_t i, int32_t j, double from, double to, const std::vector<double> &cuts,
+                              const std::vector<TCrossList> &lists, int32_t listCount, TMask &t,
+                              std::vector<double> &bounds) {
+  const int32_t edges = Count3D(i) - 1;
   double span = to - from;
   if (span <= 0) span += edges;
   const bool whole = to == from;

@@ -7,183 +7,24 @@
 
 #include "geometry/ContourOps.h"
 #include "hidden/BoxTree.h"
-#include "hidden/HiddenBuffer.h"
+#include "hidden/Computation.h"
 
 namespace kv {
-namespace {
 
-// Polygons a thread of a computation takes at a time.
-constexpr int32_t kPolygonsPerUnit = 32;
-
-// Ends a computation also when an exception leaves it.
-class TComputeScope {
- public:
-  explicit TComputeScope(TkvHiddenbuffer &buffer) : buffer_(buffer) { buffer_.BeginCompute(); }
-  ~TComputeScope() {
-    try {
-      buffer_.EndCompute();
-    } catch (...) {
-      buffer_.Busy = false;
-    }
-  }
-  TComputeScope(const TComputeScope &) = delete;
-  TComputeScope &operator=(const TComputeScope &) = delete;
-
- private:
-  TkvHiddenbuffer &buffer_;
-};
-
-}  // namespace
-
-void TkvHiddenbuffer::Recompute() {
-  // 1. A computation started from inside one of its own events returns at once.
-  if (Busy) return;
-  // 2. Start, and project every polygon and line. The working outlines serve this computation
-  // only: they go when it ends, so that what the caller does next (drawing) has their memory.
-  TComputeScope scope(*this);
-  struct TReleaseWork {
-    TkvHiddenbuffer &Buffer;
-    ~TReleaseWork() { Buffer.ReleaseWorkScene(); }
-  } release{*this};
-  ProjectAll();
-  // 3. Each polygon's face, and the front faces indexed by their boxes.
-  TFaceLayout faces;
-  LayOutFaces(faces);
-  // 4. Mask every polygon against every overlapping front face other than its own; on request,
-  // each front face also finds where it passes through the faces after it, among the same
-  // overlapping faces.
-  struct TReleaseFound {
-    TkvHiddenbuffer &Buffer;
-    ~TReleaseFound() { Buffer.ReleaseFoundLines(); }
-  } releaseFound{*this};
-  if (!MaskPolygons(faces)) return;
-  // 5. The lines where front faces pass through each other, in the order of their faces.
-  if (FindIntersections) GatherIntersectionLines();
-  // 6. Mask every line against every overlapping front face.
-  MaskLines(faces);
-}
-
-void TkvHiddenbuffer::LayOutFaces(TFaceLayout &faces) {
-  const size_t n = items_.size();
-  std::vector<int32_t> &faceOf = faces.FaceOf;
-  std::vector<int32_t> &faceEnd = faces.FaceEnd;
-  faceOf.resize(n);
-  faceEnd.resize(n);
-  std::vector<TXYBox> boxes(n);      // at each contour's index: its face's box
-  std::vector<uint8_t> front(n, 0);  // at each contour's index: whether its face faces the viewer
-  // Each face is laid out by the range that holds its contour; its holes follow it, perhaps into
-  // the next range, which leaves them alone. (Polygon 0 is a face of its own even if it is marked
-  // as a hole.) A face's box for pruning holds the reach boxes of its polygons, within its
-  // contour's padded box: pairs outside it have no crossing and no polygon inside the other, so
-  // skipping them changes no mask. The contour keeps it in its working record for the queries.
-  InRanges(n, [&](size_t first, size_t last) {
-    size_t i = first;
-    while (i < last && i > 0 && work_[i].IsHole) ++i;
-    while (i < last) {
-      const size_t face = i;
-      TXYBox box = work_[face].ReachBox;
-      size_t end = face + 1;
-      for (; end < n && work_[end].IsHole; ++end) {
-        const TXYBox &reach = work_[end].ReachBox;
-        box.Min.x = std::min(box.Min.x, reach.Min.x), box.Min.y = std::min(box.Min.y, reach.Min.y);
-        box.Max.x = std::max(box.Max.x, reach.Max.x), box.Max.y = std::max(box.Max.y, reach.Max.y);
-      }
-      const TXYBox &padded = work_[face].Box;
-      box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
-      box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
-      for (size_t j = face; j < end; ++j) {
-        faceOf[j] = static_cast<int32_t>(face);
-        faceEnd[j] = static_cast<int32_t>(end);
-      }
-      boxes[face] = box;
-      work_[face].ReachBox = box;
-      front[face] = WorkFront(static_cast<int32_t>(face)) ? 1 : 0;
-      i = end;
-    }
-  });
-  faces.FrontFaces.clear();
-  for (size_t i = 0; i < n; ++i)
-    if (front[i] != 0) faces.FrontFaces.push_back(static_cast<int32_t>(i));
-  faces.Tree.Build(
-      boxes, faces.FrontFaces,
-      [this](size_t count, const std::function<void(size_t, size_t)> &body) { InRanges(count, body); });
-}
-
-void TkvHiddenbuffer::InRanges(size_t count, const std::function<void(size_t first, size_t last)> &body) {
-  constexpr int32_t kRange = 4096;
-  if (count == 0) return;
-  const auto total = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
-  const int32_t threads = CrewSize(Threads, total, kRange);
-  if (threads <= 1 || count > static_cast<size_t>(INT32_MAX)) {
-    body(0, count);
-    return;
-  }
-  RunCrew(
-      threads, total, kRange,
-      [&](int32_t, int32_t first, int32_t last, TCrewControl &) {
-        body(static_cast<size_t>(first), static_cast<size_t>(last));
-      },
-      [] { return false; });
-}
-
-bool TkvHiddenbuffer::TComputeThread::Stop() {
-  if (Control == nullptr) return Buffer->CheckBreak();
-  ++Due;
-  return Control->Stop.load(std::memory_order_relaxed);
-}
-
-void TkvHiddenbuffer::TComputeThread::ReportDue() {
-  if (Control == nullptr || Due == 0) return;
-  Control->Due.fetch_add(Due, std::memory_order_release);
-  Due = 0;
-}
-
-bool TkvHiddenbuffer::ForEachUnit(int32_t count, int32_t chunk,
-                                  const std::function<bool(int32_t k, TComputeThread &ct)> &unit) {
-  const int32_t threads = CrewSize(Threads, count, chunk);
-  if (threads_.size() < static_cast<size_t>(threads)) threads_.resize(static_cast<size_t>(threads));
-  if (threads <= 1) {
-    TComputeThread &ct = threads_[0];
-    ct.Buffer = this;
-    ct.Control = nullptr;
-    for (int32_t k = 0; k < count; ++k)
-      if (!unit(k, ct)) return false;
-    return true;
-  }
-  return RunCrew(
-      threads, count, chunk,
-      [&](int32_t thread, int32_t first, int32_t last, TCrewControl &control) {
-        TComputeThread &ct = threads_[static_cast<size_t>(thread)];
-        ct.Buffer = this;
-        ct.Control = &control;
-        for (int32_t k = first; k < last; ++k) {
-          if (!unit(k, ct)) {
-            control.Stop = true;
-            break;
-          }
-        }
-        ct.ReportDue();
-      },
-      [this] { return CheckBreak(); });
-}
-
-bool TkvHiddenbuffer::MaskPolygons(const TFaceLayout &faces) {
-  return ForEachUnit(Count(), kPolygonsPerUnit,
-                     [&](int32_t i, TComputeThread &ct) { return MaskPolygon(i, faces, ct); });
-}
-
-bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeThread &ct) {
+bool TComputation::MaskPolygon(int32_t i, TComputeThread &ct) {
+  const TFaceLayout &faces = faces_;
   const int32_t face = faces.FaceOf[static_cast<size_t>(i)];
   if (ct.Stop()) return false;
   if (!WorkFront(face)) {
-    Items(i).Mask.Mask.assign(1, -1.0);
+    ct.Mask.assign(1, -1.0);
     return true;
   }
   const TWorkPolygon &polyA = work_[static_cast<size_t>(i)];
+  const TXY *outlineA = Outline(i, ct.OutlineA);
   std::vector<TCrossList> &lists = ct.Lists;
   faces.Tree.Query(work_[static_cast<size_t>(face)].ReachBox, ct.Candidates);
-  if (FindIntersections && i == face) {
-    IntersectFace(face, faces, ct);
+  if (b_.FindIntersections && i == face) {
+    IntersectFace(face, ct);
     if (ct.Stop()) return false;
   }
   for (int32_t other : ct.Candidates) {
@@ -198,16 +39,20 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
     }
     int32_t listCount = 0;
     for (int32_t j = other; j < end; ++j) {
-      if (static_cast<size_t>(listCount) == lists.size()) lists.emplace_back();
-      TCrossList &list = lists[static_cast<size_t>(listCount++)];
+      if (static_cast<size_t>(listCount) == lists.size()) {
+        lists.emplace_back();
+        ct.OutlinesB.emplace_back();
+      }
+      TCrossList &list = lists[static_cast<size_t>(listCount)];
       const TWorkPolygon &polyB = work_[static_cast<size_t>(j)];
+      const TXY *outlineB = Outline(j, ct.OutlinesB[static_cast<size_t>(listCount++)]);
       // (The working winding counts clockwise as positive.)
-      list.Reset(WorkPoints(i), polyA.Count, polyA.Area2, WorkPoints(j), polyB.Count, polyB.Area2, j,
+      list.Reset(outlineA, polyA.Count, polyA.Area2, outlineB, polyB.Count, polyB.Area2, j,
                  -polyB.Orientation);
       list.OrientBound = orientBound_;
       list.ComputeCrossings();
       // The depth tests of these crossings read the occluder's 3D points: fetch them early.
-      if (!list.Crosses.empty()) __builtin_prefetch(polyB.Points3D);
+      if (!list.Crosses.empty()) __builtin_prefetch(&PlanePoint(j));
       if (j + 1 == end) BuildMask(i, face, ct, listCount);
       if (ct.Stop()) return false;
     }
@@ -215,29 +60,30 @@ bool TkvHiddenbuffer::MaskPolygon(int32_t i, const TFaceLayout &faces, TComputeT
   return true;
 }
 
-bool TkvHiddenbuffer::FaceBehind(int32_t face, int32_t end, int32_t i) const {
+bool TComputation::FaceBehind(int32_t face, int32_t end, int32_t i) const {
   const TWorkPolygon &w = work_[static_cast<size_t>(i)];
   if (w.ViewerSide == 0) return false;
+  const TXyz &planePoint = PlanePoint(i), &normal = PlaneNormal(i);
   // Perpendicular distances: along any line of sight a point lies at least as far from the plane.
   // The margin keeps clear of the tolerance of the depth tests.
   const double limit = -4 * PlaneTieCaller(i);
   // First the polygons' first points, kept with the working outlines: a face that shares a vertex
   // with the polygon (as neighbours in a mesh do) is told apart without reading its points.
   for (int32_t j = face; j < end; ++j) {
-    const double d = XyzDot(XyzSub(work_[static_cast<size_t>(j)].PlanePoint, w.PlanePoint), w.PlaneNormal);
+    const double d = XyzDot(XyzSub(PlanePoint(j), planePoint), normal);
     if (!(d * w.ViewerSide < limit)) return false;
   }
   for (int32_t j = face; j < end; ++j) {
-    const TWorkPolygon &wj = work_[static_cast<size_t>(j)];
-    for (int32_t k = 1; k < wj.Count3D; ++k) {  // point 0 is the plane point, judged above
-      const double d = XyzDot(XyzSub(wj.Points3D[k], w.PlanePoint), w.PlaneNormal) * w.ViewerSide;
+    const int32_t count = Count3D(j);
+    for (int32_t k = 1; k < count; ++k) {  // point 0 is the plane point, judged above
+      const double d = XyzDot(XyzSub(Point3D(j, k), planePoint), normal) * w.ViewerSide;
       if (!(d < limit)) return false;
     }
   }
   return true;
 }
 
-void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount) {
+void TComputation::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_t listCount) {
   const std::vector<TCrossList> &lists = ct.Lists;
   // 1. All crossings of the face in one sequence ordered by PosA; equal positions keep their order.
   // A single list is in that order already.
@@ -252,7 +98,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
       seq.insert(at, TSortedCross{c, list.OtherIndex});
     }
   }
-  TMask &mask = Items(i).Mask.Mask;
+  TMask &mask = ct.Mask;
   std::vector<double> &cuts = ct.Cuts;
   TMask &t = ct.Stretches;
   // 2. Without crossings, the polygon lies wholly inside the face's area or wholly outside it.
@@ -284,7 +130,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
   // 3.-5. Pair the crossings into stretches inside the face and test each stretch's depth.
   t.assign(1, 1.0);
   const int32_t count = static_cast<int32_t>(seq.size());
-  int32_t dirIn = ClockWise ? +1 : -1;
+  int32_t dirIn = b_.ClockWise ? +1 : -1;
   // Along the polygon the crossings enter and leave the face by turns. Where tolerance has counted
   // one passage twice (an edge passing a hair beside a corner of the face between a long and a
   // short edge: the long edge's tolerance takes it through the corner, the short edge sees a
@@ -321,7 +167,7 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
     } else if (DepthTest(i, c1, c2) && !StretchOnPlane(i, contour, from, to) &&
                !StretchOutsideFace(i, from, to, lists, listCount) &&
                (!c1.Cross.Along || TrimOutlineRun(i, face, c1, contour, from, to))) {
-      InsertStretch(t, from, to, Items(i).Points.Count - 1);
+      InsertStretch(t, from, to, Count3D(i) - 1);
     }
   }
   // 6. Unite with what earlier faces hid.
@@ -329,8 +175,8 @@ void TkvHiddenbuffer::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int
   MergeMask(mask, t, ct.Merged);
 }
 
-bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
-                                         const std::vector<TCrossList> &lists, int32_t listCount) const {
+bool TComputation::StretchOutsideFace(int32_t i, double from, double to, const std::vector<TCrossList> &lists,
+                                      int32_t listCount) const {
   const int32_t n = work_[static_cast<size_t>(i)].Count;
   if (n < 2) return false;
   // Positions run over [0, n - 1): the stored polygon is closed, its last point repeats the first.
@@ -342,17 +188,18 @@ bool TkvHiddenbuffer::StretchOutsideFace(int32_t i, double from, double to,
   return PointOutsideFace(i, mid, lists, listCount);
 }
 
-TXY TkvHiddenbuffer::WorkPointAt(int32_t i, double pos) const {
+TXY TComputation::WorkPointAt(int32_t i, double pos) const {
   const int32_t edges = work_[static_cast<size_t>(i)].Count - 1;
   const int32_t k0 = FloorRound(pos);
   const double f = std::min(1.0, std::max(0.0, pos - k0));
   const int32_t k = IntMod(k0, edges);
-  const TXY *p = WorkPoints(i);
-  return TXY{p[k].x + (p[k + 1].x - p[k].x) * f, p[k].y + (p[k + 1].y - p[k].y) * f};
+  const uint32_t *corners = store_.Corners(i);
+  const TXY *p0 = &workPoints_[corners[k]], *p1 = &workPoints_[corners[k + 1]];
+  return TXY{p0->x + (p1->x - p0->x) * f, p0->y + (p1->y - p0->y) * f};
 }
 
-bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists,
-                                       int32_t listCount) const {
+bool TComputation::PointOutsideFace(int32_t i, double pos, const std::vector<TCrossList> &lists,
+                                    int32_t listCount) const {
   if (work_[static_cast<size_t>(i)].Count < 2) return false;
   const TXY q = WorkPointAt(i, pos);
   for (int32_t l = 0; l < listCount; ++l) {
@@ -364,8 +211,8 @@ bool TkvHiddenbuffer::PointOutsideFace(int32_t i, double pos, const std::vector<
   return false;
 }
 
-bool TkvHiddenbuffer::TrimOutlineRun(int32_t i, int32_t face, const TSortedCross &c1, int32_t contour,
-                                     double &from, double to) const {
+bool TComputation::TrimOutlineRun(int32_t i, int32_t face, const TSortedCross &c1, int32_t contour,
+                                  double &from, double to) const {
   // The face's material lies on the inside of its contour and the outside of its holes; i's face
   // lies to the right of i's outline when that face winds clockwise, to the left otherwise.
   const int32_t material = c1.OtherIndex == contour ? c1.Cross.AlongSide : -c1.Cross.AlongSide;
@@ -380,8 +227,8 @@ bool TkvHiddenbuffer::TrimOutlineRun(int32_t i, int32_t face, const TSortedCross
   return true;
 }
 
-bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
-  const int32_t count = work_[static_cast<size_t>(i)].Count3D;
+bool TComputation::DepthTestWhole(int32_t i, int32_t j) {
+  const int32_t count = Count3D(i);
   for (int32_t k = 0; k < count; ++k) {
     double d = DistanceAt(i, j, k);
     if (std::fabs(d) > PlaneTie(j)) return d < 0;
@@ -389,7 +236,7 @@ bool TkvHiddenbuffer::DepthTestWhole(int32_t i, int32_t j) {
   return false;
 }
 
-bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2) {
+bool TComputation::DepthTest(int32_t i, const TSortedCross &c1, const TSortedCross &c2) {
   // 1.-2. The occluder's outline at the two crossings against i's plane, taken through i's point at
   // the crossing: the two points lie on one line of sight there.
   const double tieI = PlaneTie(i);
@@ -401,7 +248,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   if (std::fabs(d) > tieI) return d > 0;
   // 3. i's vertices inside the stretch against the occluder's plane. The walk targets are wrapped
   // into range so that a position a hair below 0 cannot make the walk run forever.
-  const int32_t ni = work_[static_cast<size_t>(i)].Count3D;
+  const int32_t ni = Count3D(i);
   int32_t k1 = IntMod(FloorRound(c1.Cross.PosA), ni), k2 = IntMod(FloorRound(c2.Cross.PosA), ni);
   while (k1 != k2) {
     k1 = IntMod(k1 + 1, ni);
@@ -412,7 +259,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   // occluder's outline can meet i's plane at a crossing without meeting i there, and the stretch
   // may hold no vertex of i.
   {
-    const int32_t edges = work_[static_cast<size_t>(i)].Count3D - 1;
+    const int32_t edges = Count3D(i) - 1;
     double span = c2.Cross.PosA - c1.Cross.PosA;
     if (span <= 0) span += edges;
     if (edges > 0) {
@@ -424,7 +271,7 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   // second crossing on to the first, the side of the occluder that borders the stretch. (A stretch
   // that lies in the occluder's plane is not hidden by it whatever this says; see StretchOnPlane.)
   const int32_t j1 = c1.OtherIndex, j2 = c2.OtherIndex;
-  const int32_t n1 = work_[static_cast<size_t>(j1)].Count3D, n2 = work_[static_cast<size_t>(j2)].Count3D;
+  const int32_t n1 = Count3D(j1), n2 = Count3D(j2);
   int32_t k3 = IntMod(FloorRound(c2.Cross.PosB), n2);
   const int32_t k4 = IntMod(FloorRound(c1.Cross.PosB), n1);
   if (j1 == j2) {
@@ -451,41 +298,28 @@ bool TkvHiddenbuffer::DepthTest(int32_t i, const TSortedCross &c1, const TSorted
   return false;
 }
 
-TXyz TkvHiddenbuffer::PolygonPoint(int32_t p, double t) {
-  const TWorkPolygon &wp = work_[static_cast<size_t>(p)];
-  const int32_t n = wp.Count3D;
+TXyz TComputation::PolygonPoint(int32_t p, double t) {
+  const int32_t n = Count3D(p);
   const int32_t k = FloorRound(t);
-  return InterpolatePoint(wp.Points3D[IntMod(k, n)], wp.Points3D[IntMod(k + 1, n)], t - k);
+  return InterpolatePoint(Point3D(p, IntMod(k, n)), Point3D(p, IntMod(k + 1, n)), t - k);
 }
 
-double TkvHiddenbuffer::DistanceAt(int32_t p, int32_t q, double t) {
+double TComputation::DistanceAt(int32_t p, int32_t q, double t) {
   if (!CanMeasure()) return 0;
-  const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
-  return PlaneDistance(PolygonPoint(p, t), wq.PlanePoint, wq.PlaneNormal) * depthScale_;
+  return PlaneDistance(PolygonPoint(p, t), PlanePoint(q), PlaneNormal(q)) * depthScale_;
 }
 
-double TkvHiddenbuffer::DistanceAcross(int32_t p, double tp, int32_t q, double tq) {
+double TComputation::DistanceAcross(int32_t p, double tp, int32_t q, double tq) {
   if (!CanMeasure()) return 0;
   const TXyz point = PolygonPoint(p, tp);
   // Any point of q's edge serves to place the plane; the one at the same fraction is near the
   // crossing, which is all that matters, so it is taken along the edge without the interpolation
   // event (whose points are those whose depth is asked).
-  const TWorkPolygon &wq = work_[static_cast<size_t>(q)];
-  const int32_t kq = FloorRound(tq);
-  const TXyz &a = wq.Points3D[IntMod(kq, wq.Count3D)];
-  const TXyz &b = wq.Points3D[IntMod(kq + 1, wq.Count3D)];
+  const int32_t kq = FloorRound(tq), nq = Count3D(q);
+  const TXyz &a = Point3D(q, IntMod(kq, nq));
+  const TXyz &b = Point3D(q, IntMod(kq + 1, nq));
   const TXyz planePoint = XyzAdd(a, XyzScale(XyzSub(b, a), tq - kq));
-  return PlaneDistance(point, planePoint, wq.PlaneNormal) * depthScale_;
-}
-
-TXyz TkvHiddenbuffer::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {
-  if (StandardView != nullptr) return StandardView->Interpolate(a, b, t);
-  if (OnInterpolate) {
-    TXyz r = a;
-    OnInterpolate(*this, a, b, t, r);
-    return r;
-  }
-  return XyzAdd(a, XyzScale(XyzSub(b, a), t));
+  return PlaneDistance(point, planePoint, PlaneNormal(q)) * depthScale_;
 }
 
 }  // namespace kv

@@ -18,7 +18,7 @@ TDLLHiddenbuffer::TDLLHiddenbuffer(int32_t handle) : handle_(handle) {
     TXyz a = pkt, b = planePoint, c = normal;
     return Distance(handle_, Pub(a), Pub(b), Pub(c));
   };
-  OnProjection = [this](THbufferItem *, const TXyz &p, TXY &q) {
+  OnProjection = [this](const TXyz &p, TXY &q) {
     if (!Projection) return;  // the projected point keeps its value
     TXyz world = p;
     Projection(handle_, Pub(world), reinterpret_cast<::TXY *>(&q));

@@ -66,9 +66,9 @@ int32_t CopyOut(const T *data, size_t count, T *buffer) {
 
 // A mask as handed out: entry 0 the state at position 0, then the toggles' positions (the engine's
 // signs, which tell starts from ends, stay inside).
-int32_t CopyMaskOut(const kv::TMask &m, double *buffer) {
-  if (!buffer) return static_cast<int32_t>(m.size());
-  for (size_t k = 0; k < m.size(); ++k) buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
+int32_t CopyMaskOut(const double *m, size_t count, double *buffer) {
+  if (!buffer) return static_cast<int32_t>(count);
+  for (size_t k = 0; k < count; ++k) buffer[k] = k == 0 ? m[k] : std::fabs(m[k]);
   return 0;
 }
 
@@ -130,6 +130,18 @@ VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Poi
 
 VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points) {
   return AddPolygon(Handle, Count, Points, true);
+}
+
+VISLIN_API int32_t KVSDAddMesh(int32_t Handle, int32_t VertexCount, const TXyz *Vertices, int32_t FaceCount,
+                               const int32_t *FaceSizes, const int32_t *Corners, int32_t *Polygons) {
+  TBufferRef b = LookupBuffer(Handle);
+  if (!b) return -1;
+  return kv::GuardCall<int32_t>(-1, [&] {
+    return b
+        ->AddMesh(reinterpret_cast<const kv::TXyz *>(Vertices), VertexCount, FaceSizes, FaceCount, Corners,
+                  Polygons)
+        .Stored;
+  });
 }
 
 VISLIN_API int32_t KVSDGetRejectReason(int32_t Handle) {
@@ -204,9 +216,10 @@ VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
-    const kv::TGrowArray &a = b->Items(Index).Points;
-    if (!Buffer) return a.Count;
-    std::memcpy(Buffer, a.Items, static_cast<size_t>(a.Count) * sizeof(TXyz));
+    const kv::TPolygonStore &store = b->Store();
+    const int32_t count = store.CornerCount(Index);
+    if (!Buffer) return count;
+    for (int32_t k = 0; k < count; ++k) std::memcpy(Buffer + k, &store.Point(Index, k), sizeof(TXyz));
     return 0;
   });
 }
@@ -216,9 +229,10 @@ VISLIN_API int32_t KVSDGetArray2d(int32_t Handle, int32_t Index, TXY *Buffer) {
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
-    const kv::TGrowArray &a = b->Items(Index).Mask.Points2D;
-    if (!Buffer) return a.Count;
-    if (a.Count > 0) std::memcpy(Buffer, a.Items, static_cast<size_t>(a.Count) * sizeof(TXY));
+    const kv::TPolygonStore &store = b->Store();
+    const int32_t count = store.Projected(Index) ? store.CornerCount(Index) : 0;
+    if (!Buffer) return count;
+    for (int32_t k = 0; k < count; ++k) std::memcpy(Buffer + k, &store.Point2D(Index, k), sizeof(TXY));
     return 0;
   });
 }
@@ -228,7 +242,9 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer) {
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckIndex(*b, Index);
-    return CopyMaskOut(b->Items(Index).Mask.Mask, Buffer);
+    size_t count = 0;
+    const double *mask = b->Store().Mask(Index, count);
+    return CopyMaskOut(mask, count, Buffer);
   });
 }
 
@@ -280,7 +296,8 @@ VISLIN_API int32_t KVSDGetLineMask(int32_t Handle, int32_t Index, double *Buffer
   if (!b) return -1;
   return kv::GuardCall<int32_t>(-1, [&] {
     CheckLineIndex(*b, Index);
-    return CopyMaskOut(b->Lines(Index).Mask, Buffer);
+    const kv::TMask &mask = b->Lines(Index).Mask;
+    return CopyMaskOut(mask.data(), mask.size(), Buffer);
   });
 }
 

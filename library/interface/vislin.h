@@ -124,6 +124,24 @@ VISLIN_API int32_t KVSDAddContour(int32_t Handle, int32_t Count, const TXyz *Poi
  * buffer holds no contour is rejected. */
 VISLIN_API int32_t KVSDAddHole(int32_t Handle, int32_t Count, const TXyz *Points);
 
+/* Adds a mesh in one call: FaceCount faces over the VertexCount points at Vertices, which the faces
+ * share. Face f has |FaceSizes[f]| corners, the next that many entries of Corners (vertex indexes,
+ * 0 .. VertexCount - 1), in the order KVSDAddContour would take their points; a negative size makes
+ * the face a hole of the contour before it, as KVSDAddHole (one array says both size and kind, in
+ * the contour-then-holes order the polygons keep). FaceSizes NULL: every face is a triangle.
+ * Each face is judged, stored and numbered exactly as its own KVSDAddContour or KVSDAddHole call
+ * with its corners' points would be (GetArray3d gives those points), except that a hole whose
+ * contour in the mesh was rejected is rejected too (KV_REJECT_NO_CONTOUR). Points that faces share
+ * are stored once and projected once per computation (the Projection callback is called once for
+ * each point a stored face uses, not once per corner). Polygons, when not NULL, receives FaceCount
+ * entries: each face's polygon index, or minus its KV_REJECT_... code when it was rejected.
+ * KVSDGetRejectReason then tells the reason of the last rejected face (KV_REJECT_NONE when every
+ * face was stored). The call is one batch: outside a batch it recomputes once.
+ * Returns the number of faces stored; or -1, storing nothing, on an invalid handle, a negative
+ * count, a NULL array that is needed, or a corner index out of range (KVLastError tells which). */
+VISLIN_API int32_t KVSDAddMesh(int32_t Handle, int32_t VertexCount, const TXyz *Vertices, int32_t FaceCount,
+                               const int32_t *FaceSizes, const int32_t *Corners, int32_t *Polygons);
+
 /* Opens (Changing true) or closes (false) a batch of changes. The batch counter goes up or down
  * by one; whenever it reaches 0 the visibility of all polygons is recomputed. */
 VISLIN_API void KVSDSetChanging(int32_t Handle, TWordBool Changing);

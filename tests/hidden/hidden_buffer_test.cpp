@@ -14,7 +14,7 @@ namespace {
 struct TProjectedBuffer : TkvHiddenbuffer {
   int computations = 0;
   TProjectedBuffer() {
-    OnProjection = [](THbufferItem *, const TXyz &p, TXY &q) { q = {p.x, p.y}; };
+    OnProjection = [](const TXyz &p, TXY &q) { q = {p.x, p.y}; };
     OnStartCompute = [this](TkvHiddenbuffer &) { ++computations; };
   }
 };
@@ -70,13 +70,13 @@ TEST_P(AddContourTest, StoresClosedPolygonsAndRejectsDegenerateOnes) {
   EXPECT_EQ(b.computations, accepted ? 1 : 0);
   EXPECT_EQ(b.Changing, 0);
   if (accepted) {
-    const TGrowArray &pts = b.Items(0).Points;
-    ASSERT_EQ(pts.Count, c.storedCount);
-    const TXyz &first = GrowItems<TXyz>(pts)[0], &last = GrowItems<TXyz>(pts)[pts.Count - 1];
+    const TPolygonStore &store = b.Store();
+    ASSERT_EQ(store.CornerCount(0), c.storedCount);
+    const TXyz &first = store.Point(0, 0), &last = store.Point(0, c.storedCount - 1);
     EXPECT_TRUE(first.x == last.x && first.y == last.y && first.z == last.z);
-    EXPECT_FALSE(b.Items(0).IsHole);
+    EXPECT_FALSE(b.Store().IsHole(0));
     // The frame is a unit one whatever the polygon's size.
-    const TXyzBase &f = b.Items(0).Plane;
+    const TXyzBase f = b.Store().Plane(0);
     EXPECT_NEAR(XyzLength(f.XAxis), 1, 1e-12);
     EXPECT_NEAR(XyzLength(f.YAxis), 1, 1e-12);
     EXPECT_NEAR(XyzLength(f.ZAxis), 1, 1e-12);
@@ -95,17 +95,17 @@ TEST(HiddenBufferTest, HoleNeedsAContourBeforeIt) {
   ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   std::vector<TXyz> collinear = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   EXPECT_FALSE(b.AddHole(collinear.data(), 3));
-  EXPECT_FALSE(b.Items(0).IsHole);
+  EXPECT_FALSE(b.Store().IsHole(0));
   std::vector<TXyz> hole = {{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.8, 0.8, 0}, {0.2, 0.8, 0}};
   EXPECT_TRUE(b.AddHole(hole.data(), 4));
-  EXPECT_TRUE(b.Items(1).IsHole);
+  EXPECT_TRUE(b.Store().IsHole(1));
 }
 
 TEST(HiddenBufferTest, FrameOfTheStoredPolygon) {
   TProjectedBuffer b;
   std::vector<TXyz> pts = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 0}};
   ASSERT_TRUE(b.AddContour(pts.data(), 5));
-  const TXyzBase &f = b.Items(0).Plane;
+  const TXyzBase f = b.Store().Plane(0);
   EXPECT_TRUE(XyzEqual(f.Origin, {0, 0, 0}));
   EXPECT_TRUE(XyzEqual(f.XAxis, {0, 1, 0}));
   EXPECT_TRUE(XyzEqual(f.ZAxis, {0, 0, 1}));
@@ -114,18 +114,17 @@ TEST(HiddenBufferTest, FrameOfTheStoredPolygon) {
 TEST(HiddenBufferTest, ProjectionGivesPaddedBoxAndWinding) {
   TProjectedBuffer b;
   ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
-  const THbufferItem &item = b.Items(0);
   // Visited (0,0), (0,1), (1,1), (1,0): clockwise with y up.
-  EXPECT_EQ(item.Orientation, 1);
+  EXPECT_EQ(b.Store().Orientation(0), 1);
   EXPECT_TRUE(b.IsFront(0));
   b.ClockWise = false;
   EXPECT_FALSE(b.IsFront(0));
-  EXPECT_DOUBLE_EQ(item.Box.Min.x, -1);
-  EXPECT_DOUBLE_EQ(item.Box.Max.x, 2);
+  EXPECT_DOUBLE_EQ(b.ProjectedBox(0).Min.x, -1);
+  EXPECT_DOUBLE_EQ(b.ProjectedBox(0).Max.x, 2);
   std::vector<TXyz> wide = {{0, 0, 0}, {5, 3, 0}, {10, 0, 0}};
   ASSERT_TRUE(b.AddContour(wide.data(), 3));
-  EXPECT_DOUBLE_EQ(b.Items(1).Box.Min.x, -1);
-  EXPECT_DOUBLE_EQ(b.Items(1).Box.Max.x, 11);
+  EXPECT_DOUBLE_EQ(b.ProjectedBox(1).Min.x, -1);
+  EXPECT_DOUBLE_EQ(b.ProjectedBox(1).Max.x, 11);
 }
 
 TEST(HiddenBufferTest, BatchCounterRecomputesWhenItReturnsToZero) {
@@ -162,12 +161,12 @@ TEST(HiddenBufferTest, BackFacingPolygonsAreHidden) {
   ASSERT_TRUE(b.AddContour(kUnitSquare.data(), 4));
   ASSERT_TRUE(b.AddContour(ccw.data(), 4));
   b.SetChanging(false);
-  EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{1.0}));
-  EXPECT_EQ(b.Items(1).Mask.Mask, (TMask{-1.0}));
+  EXPECT_EQ(b.Store().MaskCopy(0), (TMask{1.0}));
+  EXPECT_EQ(b.Store().MaskCopy(1), (TMask{-1.0}));
   b.ClockWise = false;
   b.Changed();
-  EXPECT_EQ(b.Items(0).Mask.Mask, (TMask{-1.0}));
-  EXPECT_EQ(b.Items(1).Mask.Mask, (TMask{1.0}));
+  EXPECT_EQ(b.Store().MaskCopy(0), (TMask{-1.0}));
+  EXPECT_EQ(b.Store().MaskCopy(1), (TMask{1.0}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 struct TRecordingBuffer : TkvHiddenbuffer {
   std::vector<std::string> events;
   TRecordingBuffer() {
-    OnProjection = [](THbufferItem *, const TXyz &p, TXY &q) { q = {p.x, p.y}; };
+    OnProjection = [](const TXyz &p, TXY &q) { q = {p.x, p.y}; };
     OnMoveTo = [this](TkvHiddenbuffer &, double x, double y) { events.push_back(Format("M", x, y)); };
     OnLineTo = [this](TkvHiddenbuffer &, int16_t down, double x, double y) {
       events.push_back(Format(down ? "L" : "l", x, y));
@@ -26,7 +26,7 @@ struct TRecordingBuffer : TkvHiddenbuffer {
     return buf;
   }
   std::vector<std::string> DrawWith(const TMask &mask, bool hidden) {
-    Items(0).Mask.Mask = mask;
+    Store().SetMask(0, mask);
     ShowHiddenLines = hidden;
     events.clear();
     Draw();

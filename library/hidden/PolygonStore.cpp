@@ -1,0 +1,108 @@
+#include "hidden/PolygonStore.h"
+
+#include <algorithm>
+
+#include "hidden/PolygonCheck.h"
+#include "support/KvError.h"
+
+namespace kv {
+namespace {
+
+// The mask of a polygon not yet computed: wholly visible.
+const double kVisible[1] = {1.0};
+
+// Room for needed elements in v: exactly that much on a first filling or a large step, otherwise
+// half as much again as held, so that adding polygons one by one stays linear in time.
+template <class T>
+void Grow(std::vector<T> &v, size_t needed) {
+  if (needed <= v.capacity()) return;
+  v.reserve(std::max(needed, v.capacity() + v.capacity() / 2));
+}
+
+}  // namespace
+
+TXyzBase TPolygonStore::Plane(int32_t i) const {
+  const int32_t n = CornerCount(i);
+  std::vector<TXyz> points(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) points[static_cast<size_t>(k)] = Point(i, k);
+  TXyzBase plane = CheckPolygon(points.data(), n).Plane;
+  plane.ZAxis = Normal(i);  // as stored
+  return plane;
+}
+
+const double *TPolygonStore::Mask(int32_t i, size_t &count) const {
+  const size_t k = static_cast<size_t>(i);
+  if (k + 1 >= maskStarts_.size()) {
+    count = 1;
+    return kVisible;
+  }
+  count = static_cast<size_t>(maskStarts_[k + 1] - maskStarts_[k]);
+  return maskPool_.data() + maskStarts_[k];
+}
+
+void TPolygonStore::SetMasks(std::vector<double> &&pool, std::vector<uint64_t> &&starts) {
+  maskPool_ = std::move(pool);
+  maskStarts_ = std::move(starts);
+}
+
+void TPolygonStore::SetMask(int32_t i, const TMask &mask) {
+  std::vector<double> pool;
+  std::vector<uint64_t> starts;
+  const int32_t n = std::max(Count(), i + 1);
+  starts.push_back(0);
+  for (int32_t p = 0; p < n; ++p) {
+    if (p == i) {
+      pool.insert(pool.end(), mask.begin(), mask.end());
+    } else {
+      size_t count = 0;
+      const double *m = Mask(p, count);
+      pool.insert(pool.end(), m, m + count);
+    }
+    starts.push_back(pool.size());
+  }
+  SetMasks(std::move(pool), std::move(starts));
+}
+
+void TPolygonStore::Reserve(size_t points, size_t corners, size_t polygons) {
+  constexpr size_t kIndexLimit = UINT32_MAX;
+  if (points > kIndexLimit - points_.size() || corners > kIndexLimit - corners_.size())
+    throw EKvError("Too many points for one buffer");
+  Grow(points_, points_.size() + points);
+  Grow(corners_, corners_.size() + corners);
+  Grow(records_, records_.size() + polygons);
+}
+
+void TPolygonStore::AppendPolygon(const uint32_t *corners, int32_t count, const TXyz &normal, bool hole) {
+  TPolygonRecord r{};
+  r.Normal = normal;
+  r.FirstCorner = static_cast<uint32_t>(corners_.size());
+  r.Flags = hole ? kHoleFlag : 0;
+  bool consecutive = true;
+  for (int32_t k = 1; k < count && consecutive; ++k)
+    consecutive = corners[k] == corners[0] + static_cast<uint32_t>(k);
+  if (consecutive) r.Flags |= kConsecutiveFlag;
+  corners_.insert(corners_.end(), corners, corners + count);
+  records_.push_back(r);
+}
+
+void TPolygonStore::SetProjected(bool projected) {
+  for (TPolygonRecord &r : records_)
+    r.Flags = static_cast<uint8_t>(projected ? (r.Flags | kProjectedFlag) : (r.Flags & ~kProjectedFlag));
+}
+
+void TPolygonStore::Clear() {
+  std::vector<TXyz>().swap(points_);
+  std::vector<TXY>().swap(points2D_);
+  std::vector<uint32_t>().swap(corners_);
+  std::vector<TPolygonRecord>().swap(records_);
+  std::vector<double>().swap(maskPool_);
+  std::vector<uint64_t>().swap(maskStarts_);
+}
+
+size_t TPolygonStore::Bytes() const {
+  return points_.capacity() * sizeof(TXyz) + points2D_.capacity() * sizeof(TXY) +
+         corners_.capacity() * sizeof(uint32_t) + records_.capacity() * sizeof(TPolygonRecord) +
+         maskPool_.capacity() * sizeof(double) + maskStarts_.capacity() * sizeof(uint64_t);
+}
+
+}  // namespace kv
