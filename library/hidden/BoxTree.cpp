@@ -17,8 +17,8 @@ constexpr int32_t kFanOut = TBoxTree::kFanOut;
 // Deeper than any tree of 2^31 boxes at this fan-out needs, times the children of a node.
 constexpr int32_t kStackSize = 16 * kFanOut;
 
-bool FiniteBox(const TXYBox &b) {
-  return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Max.x) && std::isfinite(b.Max.y);
+bool FiniteBox(const TFloatBox &b) {
+  return std::isfinite(b.MinX) && std::isfinite(b.MinY) && std::isfinite(b.MaxX) && std::isfinite(b.MaxY);
 }
 
 // The nearest single-precision values at or below and at or above d (NaN stays NaN), stepping by
@@ -42,6 +42,10 @@ float Up(double d) {
 }
 
 }  // namespace
+
+TFloatBox OutwardBox(const TXYBox &b) {
+  return TFloatBox{Down(b.Min.x), Down(b.Min.y), Up(b.Max.x), Up(b.Max.y)};
+}
 
 uint32_t TBoxTree::Hits(const TNode &node, float minX, float minY, float maxX, float maxY) {
   static_assert(kFanOut == 8, "the sweep takes eight children in two sets of four");
@@ -115,11 +119,9 @@ void InRanges(const TBoxTree::TParallelFor &parallel, size_t count,
 
 }  // namespace
 
-void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids,
-                     const TParallelFor &parallel) {
+void TBoxTree::Build(const TBoxOf &boxOf, const std::vector<int32_t> &ids, const TParallelFor &parallel) {
   nodes_.clear();
   entryIds_.clear();
-  entryBoxes_.clear();
   always_.clear();
   alwaysBoxes_.clear();
   // The faces with finite boxes, and the extent of their centres (in halved coordinates, which
@@ -128,43 +130,43 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
   finite.reserve(ids.size());
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (int32_t id : ids) {
-    const TXYBox &b = boxes[static_cast<size_t>(id)];
+    const TFloatBox b = boxOf(id);
     if (!FiniteBox(b)) {
       always_.push_back(id);
       continue;
     }
-    const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
+    const double cx = b.MinX / 2.0 + b.MaxX / 2.0, cy = b.MinY / 2.0 + b.MaxY / 2.0;
     if (finite.empty()) minX = maxX = cx, minY = maxY = cy;
     minX = std::min(minX, cx), maxX = std::max(maxX, cx);
     minY = std::min(minY, cy), maxY = std::max(maxY, cy);
     finite.push_back(id);
   }
   std::sort(always_.begin(), always_.end());
-  for (int32_t id : always_) alwaysBoxes_.push_back(boxes[static_cast<size_t>(id)]);
+  for (int32_t id : always_) alwaysBoxes_.push_back(boxOf(id));
   if (finite.empty()) return;
 
   // The entries in Z order of their centres.
   const double sx = maxX > minX ? 65535 / (maxX - minX) : 0, sy = maxY > minY ? 65535 / (maxY - minY) : 0;
-  std::vector<uint64_t> order(finite.size()), spare;
+  std::vector<uint64_t> order(finite.size());
   InRanges(parallel, finite.size(), [&](size_t first, size_t last) {
     for (size_t k = first; k < last; ++k) {
-      const TXYBox &b = boxes[static_cast<size_t>(finite[k])];
-      const double cx = b.Min.x / 2 + b.Max.x / 2, cy = b.Min.y / 2 + b.Max.y / 2;
+      const TFloatBox b = boxOf(finite[k]);
+      const double cx = b.MinX / 2.0 + b.MaxX / 2.0, cy = b.MinY / 2.0 + b.MaxY / 2.0;
       const uint32_t qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cx - minX) * sx)));
       const uint32_t qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (cy - minY) * sy)));
       order[k] = (static_cast<uint64_t>(Spread(qx) | (Spread(qy) << 1)) << 32) | k;
     }
   });
-  SortByCode(order, spare);
+  {
+    std::vector<uint64_t> spare;
+    SortByCode(order, spare);
+  }
   entryIds_.resize(finite.size());
-  entryBoxes_.resize(finite.size());
   InRanges(parallel, order.size(), [&](size_t first, size_t last) {
-    for (size_t k = first; k < last; ++k) {
-      const size_t from = static_cast<size_t>(order[k] & 0xffffffffu);
-      entryIds_[k] = finite[from];
-      entryBoxes_[k] = boxes[static_cast<size_t>(finite[from])];
-    }
+    for (size_t k = first; k < last; ++k) entryIds_[k] = finite[static_cast<size_t>(order[k] & 0xffffffffu)];
   });
+  std::vector<uint64_t>().swap(order);
+  std::vector<int32_t>().swap(finite);
 
   // Each level: runs of kFanOut items of the level below make a node, the leaves first and the
   // root last. The nodes of a level are independent of each other.
@@ -182,16 +184,16 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
         TNode &node = nodes_[levelFirst[level] + n];
         node.Count = static_cast<int32_t>(std::min<size_t>(kFanOut, items - n * kFanOut));
         node.Leaf = leaves;
+        node.First = static_cast<int32_t>(below + n * kFanOut);
         for (int32_t c = 0; c < kFanOut; ++c) {
           if (c < node.Count) {
             const size_t item = below + n * kFanOut + static_cast<size_t>(c);
-            node.Child[c] = static_cast<int32_t>(item);
             if (leaves) {
-              const TXYBox &b = entryBoxes_[item];
-              node.MinX[c] = Down(b.Min.x), node.MinY[c] = Down(b.Min.y);
-              node.MaxX[c] = Up(b.Max.x), node.MaxY[c] = Up(b.Max.y);
+              const TFloatBox b = boxOf(entryIds_[item]);
+              node.MinX[c] = b.MinX, node.MinY[c] = b.MinY;
+              node.MaxX[c] = b.MaxX, node.MaxY[c] = b.MaxY;
             } else {
-              // A node's box in single precision: the outward-rounded union of its children's.
+              // A node's box: the union of its children's.
               const TNode &child = nodes_[item];
               node.MinX[c] = *std::min_element(child.MinX, child.MinX + child.Count);
               node.MinY[c] = *std::min_element(child.MinY, child.MinY + child.Count);
@@ -201,7 +203,6 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
           } else {
             node.MinX[c] = node.MinY[c] = std::numeric_limits<float>::infinity();
             node.MaxX[c] = node.MaxY[c] = -std::numeric_limits<float>::infinity();
-            node.Child[c] = -1;
           }
         }
       }
@@ -209,24 +210,23 @@ void TBoxTree::Build(const std::vector<TXYBox> &boxes, const std::vector<int32_t
   }
 }
 
-void TBoxTree::Query(const TXYBox &box, std::vector<int32_t> &out) const {
+void TBoxTree::Query(const TFloatBox &box, std::vector<int32_t> &out) const {
   out.clear();
   for (size_t k = 0; k < always_.size(); ++k)
     if (!BoxesDisjoint(box, alwaysBoxes_[k])) out.push_back(always_[k]);
   if (!nodes_.empty()) {
-    // The query box rounded outwards: a child it misses in single precision it misses exactly.
-    const float minX = Down(box.Min.x), minY = Down(box.Min.y), maxX = Up(box.Max.x), maxY = Up(box.Max.y);
+    const float minX = box.MinX, minY = box.MinY, maxX = box.MaxX, maxY = box.MaxY;
     int32_t stack[kStackSize];
     int32_t top = 0;
     stack[top++] = static_cast<int32_t>(nodes_.size()) - 1;
     while (top > 0) {
       const TNode &node = nodes_[static_cast<size_t>(stack[--top])];
       for (uint32_t hits = Hits(node, minX, minY, maxX, maxY); hits != 0; hits &= hits - 1) {
-        const int32_t child = node.Child[__builtin_ctz(hits)];
+        const int32_t child = node.First + __builtin_ctz(hits);
         if (!node.Leaf) {
           stack[top++] = child;
           assert(top <= kStackSize);
-        } else if (!BoxesDisjoint(box, entryBoxes_[static_cast<size_t>(child)])) {
+        } else {
           out.push_back(entryIds_[static_cast<size_t>(child)]);
         }
       }

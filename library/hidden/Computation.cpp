@@ -178,7 +178,7 @@ void TComputation::BuildWorkPolygon(int32_t i, TComputeThread &ct) {
   // The tight box: outlines meet only where their boxes overlap. (One without points stays empty
   // as the padded box of none was.)
   if (n == 0) {
-    w.ReachBox = TXYBox{{1e10, 1e10}, {-1e10, -1e10}};
+    w.ReachBox = TFloatBox{1e10f, 1e10f, -1e10f, -1e10f};
     return;
   }
   TXYBox tight{{p[0].x, p[0].y}, {p[0].x, p[0].y}};
@@ -186,7 +186,7 @@ void TComputation::BuildWorkPolygon(int32_t i, TComputeThread &ct) {
     tight.Min.x = std::min(tight.Min.x, p[k].x), tight.Max.x = std::max(tight.Max.x, p[k].x);
     tight.Min.y = std::min(tight.Min.y, p[k].y), tight.Max.y = std::max(tight.Max.y, p[k].y);
   }
-  w.ReachBox = tight;
+  w.ReachBox = OutwardBox(tight);
 }
 
 void TComputation::LayOutFaces() {
@@ -195,44 +195,45 @@ void TComputation::LayOutFaces() {
   std::vector<int32_t> &faceEnd = faces_.FaceEnd;
   faceOf.resize(n);
   faceEnd.resize(n);
-  std::vector<TXYBox> boxes(n);      // at each contour's index: its face's box
   std::vector<uint8_t> front(n, 0);  // at each contour's index: whether its face faces the viewer
   // Each face is laid out by the range that holds its contour; its holes follow it, perhaps into
   // the next range, which leaves them alone. (Polygon 0 is a face of its own even if it is marked
   // as a hole.) A face's box for pruning holds the reach boxes of its polygons, within its
   // contour's box padded by a working unit: pairs outside it have no crossing and no polygon inside
   // the other, so skipping them changes no mask. The contour keeps it in its working record for
-  // the queries.
+  // the queries and the tree.
   InRanges(n, [&](size_t first, size_t last) {
     size_t i = first;
     while (i < last && i > 0 && work_[i].IsHole) ++i;
     while (i < last) {
       const size_t face = i;
-      TXYBox box = work_[face].ReachBox;
-      const TXYBox padded{{box.Min.x - 1, box.Min.y - 1}, {box.Max.x + 1, box.Max.y + 1}};
+      TFloatBox box = work_[face].ReachBox;
+      const TFloatBox padded =
+          OutwardBox(TXYBox{{box.MinX - 1.0, box.MinY - 1.0}, {box.MaxX + 1.0, box.MaxY + 1.0}});
       size_t end = face + 1;
       for (; end < n && work_[end].IsHole; ++end) {
-        const TXYBox &reach = work_[end].ReachBox;
-        box.Min.x = std::min(box.Min.x, reach.Min.x), box.Min.y = std::min(box.Min.y, reach.Min.y);
-        box.Max.x = std::max(box.Max.x, reach.Max.x), box.Max.y = std::max(box.Max.y, reach.Max.y);
+        const TFloatBox &reach = work_[end].ReachBox;
+        box.MinX = std::min(box.MinX, reach.MinX), box.MinY = std::min(box.MinY, reach.MinY);
+        box.MaxX = std::max(box.MaxX, reach.MaxX), box.MaxY = std::max(box.MaxY, reach.MaxY);
       }
-      box.Min.x = std::max(box.Min.x, padded.Min.x), box.Min.y = std::max(box.Min.y, padded.Min.y);
-      box.Max.x = std::min(box.Max.x, padded.Max.x), box.Max.y = std::min(box.Max.y, padded.Max.y);
+      box.MinX = std::max(box.MinX, padded.MinX), box.MinY = std::max(box.MinY, padded.MinY);
+      box.MaxX = std::min(box.MaxX, padded.MaxX), box.MaxY = std::min(box.MaxY, padded.MaxY);
       for (size_t j = face; j < end; ++j) {
         faceOf[j] = static_cast<int32_t>(face);
         faceEnd[j] = static_cast<int32_t>(end);
       }
-      boxes[face] = box;
       work_[face].ReachBox = box;
       front[face] = WorkFront(static_cast<int32_t>(face)) ? 1 : 0;
       i = end;
     }
   });
   faces_.FrontFaces.clear();
+  faces_.FrontFaces.reserve(static_cast<size_t>(std::count(front.begin(), front.end(), uint8_t{1})));
   for (size_t i = 0; i < n; ++i)
     if (front[i] != 0) faces_.FrontFaces.push_back(static_cast<int32_t>(i));
+  std::vector<uint8_t>().swap(front);
   faces_.Tree.Build(
-      boxes, faces_.FrontFaces,
+      [this](int32_t id) { return work_[static_cast<size_t>(id)].ReachBox; }, faces_.FrontFaces,
       [this](size_t count, const std::function<void(size_t, size_t)> &body) { InRanges(count, body); });
 }
 
@@ -296,65 +297,48 @@ bool TComputation::ForEachUnit(int32_t count, int32_t chunk,
 }
 
 bool TComputation::MaskPolygons() {
-  // Each run of polygons a thread takes puts their masks into a pool of its own, one after the
-  // other; the pools are then joined in the order of the polygons. A polygon the computation did
-  // not reach (stopped by a break request) keeps the mask it started from.
+  // The masks of each run of polygons a thread takes go into an array of the run's own, one after
+  // the other, and stay there: the store keeps them by runs. A polygon the computation did not
+  // reach (stopped by a break request) keeps the mask it started from. When the points are
+  // projected every computation starts from wholly visible masks, and the last ones go at once.
   const int32_t n = store_.Count();
-  const size_t runs = (static_cast<size_t>(n) + kPolygonsPerUnit - 1) / kPolygonsPerUnit;
-  constexpr uint64_t kUnset = UINT64_MAX;
-  std::vector<std::vector<double>> pools(runs);
-  std::vector<uint64_t> starts(static_cast<size_t>(n) + 1, kUnset);  // within their run's pool first
   const bool projecting = CanProject();
+  if (projecting) store_.ClearMasks();
+  const auto runs = (static_cast<size_t>(n) + kPolygonsPerUnit - 1) / kPolygonsPerUnit;
+  std::vector<std::vector<double>> pools(runs);
+  std::vector<uint32_t> offsets(static_cast<size_t>(n));
+  std::vector<uint8_t> reached(runs, 0);  // polygons of each run masked
   const bool done = ForEachUnit(n, kPolygonsPerUnit, [&](int32_t i, TComputeThread &ct) {
     if (projecting)
       ct.Mask.assign(1, 1.0);
     else
       ct.Mask = store_.MaskCopy(i);
     if (!MaskPolygon(i, ct)) return false;
-    std::vector<double> &pool = pools[static_cast<size_t>(i) / kPolygonsPerUnit];
-    starts[static_cast<size_t>(i)] = pool.size();
+    const size_t run = static_cast<size_t>(i) / kPolygonsPerUnit;
+    std::vector<double> &pool = pools[run];
+    offsets[static_cast<size_t>(i)] = static_cast<uint32_t>(pool.size());
     pool.insert(pool.end(), ct.Mask.begin(), ct.Mask.end());
+    ++reached[run];
+    if ((i + 1) % kPolygonsPerUnit == 0 || i + 1 == n) pool.shrink_to_fit();
     return true;
   });
-  // Where polygon k's mask ends in its run's pool: at the next polygon's of the run, or at the
-  // pool's end (a run is masked in order, so the polygons after one not reached were not either).
-  auto endOf = [&](size_t k) {
-    const bool next =
-        (k + 1) % kPolygonsPerUnit != 0 && k + 1 < static_cast<size_t>(n) && starts[k + 1] != kUnset;
-    return next ? starts[k + 1] : pools[k / kPolygonsPerUnit].size();
-  };
-  size_t total = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    size_t count = 1;
-    if (starts[k] != kUnset)
-      count = endOf(k) - starts[k];
-    else if (!projecting)
-      store_.Mask(i, count);
-    total += count;
-  }
-  std::vector<double> pool;
-  pool.reserve(total);
-  for (int32_t i = 0; i < n; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    const size_t at = pool.size();
-    if (starts[k] != kUnset) {
-      const std::vector<double> &own = pools[k / kPolygonsPerUnit];
-      pool.insert(pool.end(), own.begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                  own.begin() + static_cast<std::ptrdiff_t>(endOf(k)));
-    } else if (projecting) {
-      pool.push_back(1.0);
-    } else {
-      size_t count = 0;
-      const double *m = store_.Mask(i, count);
-      pool.insert(pool.end(), m, m + count);
+  if (!done) {
+    for (size_t run = 0; run < runs; ++run) {
+      const size_t first = run * kPolygonsPerUnit,
+                   last = std::min(static_cast<size_t>(n), first + kPolygonsPerUnit);
+      for (size_t k = first + reached[run]; k < last; ++k) {
+        std::vector<double> &pool = pools[run];
+        offsets[k] = static_cast<uint32_t>(pool.size());
+        size_t count = 1;
+        const double *m = projecting ? nullptr : store_.Mask(static_cast<int32_t>(k), count);
+        if (projecting)
+          pool.push_back(1.0);
+        else
+          pool.insert(pool.end(), m, m + count);
+      }
     }
-    starts[k] = at;
-    // A run's pool is freed once its last polygon is taken over.
-    if ((k + 1) % kPolygonsPerUnit == 0) std::vector<double>().swap(pools[k / kPolygonsPerUnit]);
   }
-  starts[static_cast<size_t>(n)] = pool.size();
-  store_.SetMasks(std::move(pool), std::move(starts));
+  store_.SetMasks(std::move(pools), std::move(offsets), kPolygonsPerUnit);
   return done;
 }
 

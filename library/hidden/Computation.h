@@ -86,14 +86,14 @@ class TComputation {
   // points, in one contiguous array that a computation walks instead of the store's records.
   struct TWorkPolygon {
     double Area2;  // twice the signed area
-    // The box of its working points; from the layout of the faces on, a contour's holds its whole
-    // face's box for pruning (within the contour's box padded by a working unit). Outlines meet
-    // only where their boxes overlap.
-    TXYBox ReachBox;
     // How far the polygon's own points lie from its plane, in working units: a polygon given with
     // rounded coordinates is flat only to their precision.
     double Flatness;
-    int32_t Count;  // corners (closed)
+    // The box of its working points, rounded outwards to single precision; from the layout of the
+    // faces on, a contour's holds its whole face's box for pruning (within the contour's box padded
+    // by a working unit). Outlines meet only where their boxes overlap.
+    TFloatBox ReachBox;
+    int32_t Count;  // corners (closed); 0 when the polygon has no projected points
     int8_t Orientation;
     bool IsHole;
     // +1 when the viewer lies on the side of the plane its normal points to, -1 on the other side,

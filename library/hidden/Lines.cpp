@@ -131,8 +131,8 @@ void TComputation::HideLineBehindFace(int32_t l, int32_t face, int32_t faceEnd, 
   std::vector<std::pair<double, double>> &hidden = ct.Hidden;
   const TXyz &planePoint = PlanePoint(face), &normal = PlaneNormal(face);
   // The contour's box, padded by a working unit, holds every point of the face.
-  const TXYBox &reach = work_[static_cast<size_t>(face)].ReachBox;
-  const TXYBox fb{{reach.Min.x - 1, reach.Min.y - 1}, {reach.Max.x + 1, reach.Max.y + 1}};
+  const TFloatBox &reach = work_[static_cast<size_t>(face)].ReachBox;
+  const TXYBox fb{{reach.MinX - 1.0, reach.MinY - 1.0}, {reach.MaxX + 1.0, reach.MaxY + 1.0}};
   const double eps = PlaneTieCaller(face);
   std::vector<double> &cuts = ct.Cuts;
   std::vector<std::pair<double, double>> &runs = ct.Runs;

@@ -31,36 +31,36 @@ TXyzBase TPolygonStore::Plane(int32_t i) const {
 }
 
 const double *TPolygonStore::Mask(int32_t i, size_t &count) const {
-  const size_t k = static_cast<size_t>(i);
-  if (k + 1 >= maskStarts_.size()) {
+  const auto k = static_cast<size_t>(i);
+  if (k >= maskOffsets_.size()) {
     count = 1;
     return kVisible;
   }
-  count = static_cast<size_t>(maskStarts_[k + 1] - maskStarts_[k]);
-  return maskPool_.data() + maskStarts_[k];
+  const auto run = static_cast<size_t>(maskRun_);
+  const std::vector<double> &pool = maskRuns_[k / run];
+  const bool next = (k + 1) % run != 0 && k + 1 < maskOffsets_.size();
+  count = (next ? maskOffsets_[k + 1] : pool.size()) - maskOffsets_[k];
+  return pool.data() + maskOffsets_[k];
 }
 
-void TPolygonStore::SetMasks(std::vector<double> &&pool, std::vector<uint64_t> &&starts) {
-  maskPool_ = std::move(pool);
-  maskStarts_ = std::move(starts);
+void TPolygonStore::SetMasks(std::vector<std::vector<double>> &&runs, std::vector<uint32_t> &&offsets,
+                             int32_t runLength) {
+  maskRuns_ = std::move(runs);
+  maskOffsets_ = std::move(offsets);
+  maskRun_ = std::max(1, runLength);
 }
 
 void TPolygonStore::SetMask(int32_t i, const TMask &mask) {
-  std::vector<double> pool;
-  std::vector<uint64_t> starts;
   const int32_t n = std::max(Count(), i + 1);
-  starts.push_back(0);
+  std::vector<std::vector<double>> runs(static_cast<size_t>(n));
+  std::vector<uint32_t> offsets(static_cast<size_t>(n), 0);
   for (int32_t p = 0; p < n; ++p) {
-    if (p == i) {
-      pool.insert(pool.end(), mask.begin(), mask.end());
-    } else {
-      size_t count = 0;
-      const double *m = Mask(p, count);
-      pool.insert(pool.end(), m, m + count);
-    }
-    starts.push_back(pool.size());
+    size_t count = 0;
+    const double *m = p == i ? mask.data() : Mask(p, count);
+    if (p == i) count = mask.size();
+    runs[static_cast<size_t>(p)].assign(m, m + count);
   }
-  SetMasks(std::move(pool), std::move(starts));
+  SetMasks(std::move(runs), std::move(offsets), 1);
 }
 
 void TPolygonStore::Reserve(size_t points, size_t corners, size_t polygons) {
@@ -95,14 +95,18 @@ void TPolygonStore::Clear() {
   std::vector<TXY>().swap(points2D_);
   std::vector<uint32_t>().swap(corners_);
   std::vector<TPolygonRecord>().swap(records_);
-  std::vector<double>().swap(maskPool_);
-  std::vector<uint64_t>().swap(maskStarts_);
+  ClearMasks();
 }
 
 size_t TPolygonStore::Bytes() const {
   return points_.capacity() * sizeof(TXyz) + points2D_.capacity() * sizeof(TXY) +
          corners_.capacity() * sizeof(uint32_t) + records_.capacity() * sizeof(TPolygonRecord) +
-         maskPool_.capacity() * sizeof(double) + maskStarts_.capacity() * sizeof(uint64_t);
+         maskRuns_.capacity() * sizeof(std::vector<double>) + maskOffsets_.capacity() * sizeof(uint32_t) +
+         [this] {
+           size_t bytes = 0;
+           for (const std::vector<double> &run : maskRuns_) bytes += run.capacity() * sizeof(double);
+           return bytes;
+         }();
 }
 
 }  // namespace kv

@@ -3,7 +3,8 @@
 // first point), so that the faces of a mesh share the points of their corners and each point is
 // projected once. A polygon's record holds the normal of its plane (which passes through its first
 // point), its winding and whether it is a hole. The projected points of the last computation sit
-// beside the points, index for index, and the masks of the last computation in one pool.
+// beside the points, index for index, and the masks of the last computation in runs: the masks of
+// a run of consecutive polygons one after the other in one array, each at an offset.
 #pragma once
 
 #include <cstdint>
@@ -75,9 +76,12 @@ class TPolygonStore {
     const double *m = Mask(i, n);
     return TMask(m, m + n);
   }
-  // Replaces the masks of polygons 0 .. starts.size() - 2 (polygon i's in pool[starts[i] ..
-  // starts[i + 1])); the others read as [+1.0].
-  void SetMasks(std::vector<double> &&pool, std::vector<uint64_t> &&starts);
+  // Replaces the masks: those of polygons 0 .. offsets.size() - 1 in runs of runLength polygons,
+  // polygon i's from offsets[i] in runs[i / runLength] to the next polygon's of the run (or the
+  // run's end). The others read as [+1.0].
+  void SetMasks(std::vector<std::vector<double>> &&runs, std::vector<uint32_t> &&offsets, int32_t runLength);
+  // Frees the masks: every polygon reads as [+1.0].
+  void ClearMasks() { SetMasks({}, {}, 1); }
   // Replaces the mask of polygon i alone (a pass over the pool: for a few polygons only).
   void SetMask(int32_t i, const TMask &mask);
 
@@ -106,8 +110,9 @@ class TPolygonStore {
   std::vector<TXY> points2D_;
   std::vector<uint32_t> corners_;
   std::vector<TPolygonRecord> records_;
-  std::vector<double> maskPool_;
-  std::vector<uint64_t> maskStarts_;  // empty, or one more than the polygons masked
+  std::vector<std::vector<double>> maskRuns_;
+  std::vector<uint32_t> maskOffsets_;  // one per polygon masked
+  int32_t maskRun_ = 1;                // polygons per run
 };
 
 }  // namespace kv

@@ -13,15 +13,16 @@
 namespace kv {
 namespace {
 
-// The faces of ids whose boxes are not disjoint from box, in increasing order: what the tree must
-// report.
+// The faces of ids whose boxes are not disjoint from box, both rounded outwards to single
+// precision, in increasing order: what the tree must report.
 std::vector<int32_t> BruteForce(const std::vector<TXYBox> &boxes, const std::vector<int32_t> &ids,
                                 const TXYBox &box) {
   std::vector<bool> indexed(boxes.size(), false);
   for (int32_t k : ids) indexed[static_cast<size_t>(k)] = true;
   std::vector<int32_t> out;
   for (int32_t id = 0; id < static_cast<int32_t>(boxes.size()); ++id)
-    if (indexed[static_cast<size_t>(id)] && !BoxesDisjoint(box, boxes[static_cast<size_t>(id)]))
+    if (indexed[static_cast<size_t>(id)] &&
+        !BoxesDisjoint(OutwardBox(box), OutwardBox(boxes[static_cast<size_t>(id)])))
       out.push_back(id);
   return out;
 }
@@ -48,7 +49,7 @@ void PrintTo(const TreeCase &row, std::ostream *os) {
 
 class BoxTreeTest : public ::testing::TestWithParam<TreeCase> {};
 
-TEST_P(BoxTreeTest, ReportsExactlyTheOverlappingIndexedFaces) {
+TEST_P(BoxTreeTest, ReportsTheIndexedFacesWhoseRoundedBoxesOverlap) {
   const TreeCase &c = GetParam();
   std::mt19937 rng(static_cast<unsigned>(c.faces) * 31u + 7u);
   std::uniform_real_distribution<double> unit(0, 1);

@@ -12,20 +12,14 @@
 namespace {
 
 using vislin_test::Buffer;
+using vislin_test::Cross;
+using vislin_test::Dot;
 using vislin_test::MaskOf;
 using vislin_test::MaskText;
 using vislin_test::P3;
 using vislin_test::Probe;
+using vislin_test::Sub;
 
-TXyz Sub(const TXyz &a, const TXyz &b) {
-  return P3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-double Dot(const TXyz &a, const TXyz &b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TXyz Cross(const TXyz &a, const TXyz &b) {
-  return P3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 TXyz Unit(const TXyz &a) {
   const double l = std::sqrt(Dot(a, a));
   return P3(a.x / l, a.y / l, a.z / l);
