@@ -93,7 +93,11 @@ mkdir -p build/locale
 [ -d build/locale/de_DE.UTF-8 ] || localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 >/dev/null 2>&1 || true
 export LOCPATH="$PWD/build/locale"
 
-echo "== format"
+# Each stage is announced with the time since the start, so that a slow stage shows in the log.
+started=$SECONDS
+stage() { printf '== %s (at %dm%02ds)\n' "$1" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
+
+stage "format"
 ./scripts/check-format.sh
 
 # The three build trees, configured side by side. Line tables are all the debug information a
@@ -125,15 +129,16 @@ builder=$!
 set +m
 trap 'kill -- -"$builder" 2>/dev/null || true' EXIT
 
-echo "== tests of the test build (the benchmarks are compiled too, so that they keep building, but not run)"
+stage "tests of the test build (the benchmarks are compiled too, so that they keep building, but not run)"
 run_ctest build/test
 
 await_build asan
-echo "== tests under the address and undefined-behaviour sanitizers"
+stage "tests under the address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build/asan
 
 await_build tsan
-echo "== tests under the thread sanitizer (headless: without the OpenGL engine, cairo and Assimp)"
+stage "tests under the thread sanitizer (headless: without the OpenGL engine, cairo and Assimp)"
 TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -R '^vislin_(unit|api|draw)_tests/'
 
+stage "done"
 echo "All tests passed."
