@@ -308,19 +308,25 @@ bool TComputation::MaskPolygons() {
   std::vector<std::vector<double>> pools(runs);
   std::vector<uint32_t> offsets(static_cast<size_t>(n));
   std::vector<uint8_t> reached(runs, 0);  // polygons of each run masked
+  // A thread gathers a run's masks in its own scratch and hands them over once the run is done (or
+  // stopped), so that threads working on neighbouring runs do not write to one cache line.
   const bool done = ForEachUnit(n, kPolygonsPerUnit, [&](int32_t i, TComputeThread &ct) {
+    if (i % kPolygonsPerUnit == 0) ct.RunMasks.clear();
     if (projecting)
       ct.Mask.assign(1, 1.0);
     else
       ct.Mask = store_.MaskCopy(i);
-    if (!MaskPolygon(i, ct)) return false;
-    const size_t run = static_cast<size_t>(i) / kPolygonsPerUnit;
-    std::vector<double> &pool = pools[run];
-    offsets[static_cast<size_t>(i)] = static_cast<uint32_t>(pool.size());
-    pool.insert(pool.end(), ct.Mask.begin(), ct.Mask.end());
-    ++reached[run];
-    if ((i + 1) % kPolygonsPerUnit == 0 || i + 1 == n) pool.shrink_to_fit();
-    return true;
+    const bool masked = MaskPolygon(i, ct);
+    if (masked) {
+      offsets[static_cast<size_t>(i)] = static_cast<uint32_t>(ct.RunMasks.size());
+      ct.RunMasks.insert(ct.RunMasks.end(), ct.Mask.begin(), ct.Mask.end());
+    }
+    if (!masked || (i + 1) % kPolygonsPerUnit == 0 || i + 1 == n) {
+      const size_t run = static_cast<size_t>(i) / kPolygonsPerUnit;
+      pools[run].assign(ct.RunMasks.begin(), ct.RunMasks.end());
+      reached[run] = static_cast<uint8_t>(i % kPolygonsPerUnit + (masked ? 1 : 0));
+    }
+    return masked;
   });
   if (!done) {
     for (size_t run = 0; run < runs; ++run) {

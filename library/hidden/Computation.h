@@ -64,6 +64,7 @@ class TComputation {
     std::vector<std::pair<double, double>> Runs;    // pieces of a line along a face's outline
     std::vector<TPierceSample> Samples;             // points along a stretch and their sides of a plane
     TMask Mask;                                     // the mask of the polygon at hand
+    std::vector<double> RunMasks;                   // the masks of the run of polygons at hand
     TMask Stretches{1.0};                           // what one face hides of the polygon at hand
     TMask Merged;                                   // a mask being united
     std::vector<TXY> LineWork;                      // the line at hand in working units
