@@ -191,10 +191,15 @@ void TComputation::BuildWorkPolygon(int32_t i, TComputeThread &ct) {
 
 void TComputation::LayOutFaces() {
   const size_t n = static_cast<size_t>(store_.Count());
-  std::vector<int32_t> &faceOf = faces_.FaceOf;
-  std::vector<int32_t> &faceEnd = faces_.FaceEnd;
-  faceOf.resize(n);
-  faceEnd.resize(n);
+  std::vector<int32_t> &faceOf = faces_.FaceOfs;
+  std::vector<int32_t> &faceEnd = faces_.FaceEnds;
+  // (Polygon 0 is a face of its own even if it is marked as a hole.)
+  bool holes = false;
+  for (size_t i = 1; i < n && !holes; ++i) holes = work_[i].IsHole;
+  if (holes) {
+    faceOf.resize(n);
+    faceEnd.resize(n);
+  }
   std::vector<uint8_t> front(n, 0);  // at each contour's index: whether its face faces the viewer
   // Each face is laid out by the range that holds its contour; its holes follow it, perhaps into
   // the next range, which leaves them alone. (Polygon 0 is a face of its own even if it is marked
@@ -218,7 +223,7 @@ void TComputation::LayOutFaces() {
       }
       box.MinX = std::max(box.MinX, padded.MinX), box.MinY = std::max(box.MinY, padded.MinY);
       box.MaxX = std::min(box.MaxX, padded.MaxX), box.MaxY = std::min(box.MaxY, padded.MaxY);
-      for (size_t j = face; j < end; ++j) {
+      for (size_t j = face; j < end && holes; ++j) {
         faceOf[j] = static_cast<int32_t>(face);
         faceEnd[j] = static_cast<int32_t>(end);
       }

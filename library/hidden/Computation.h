@@ -45,8 +45,12 @@ class TComputation {
   };
   // The faces of a computation: each polygon's face, the front faces and a tree over their boxes.
   struct TFaceLayout {
-    std::vector<int32_t> FaceOf;   // index of the polygon's face (its contour)
-    std::vector<int32_t> FaceEnd;  // one past the last polygon of the polygon's face
+    // Without holes every polygon is a face of its own, and the two arrays stay empty.
+    std::vector<int32_t> FaceOfs;   // index of each polygon's face (its contour)
+    std::vector<int32_t> FaceEnds;  // one past the last polygon of each polygon's face
+    // The face of polygon i, and one past the last polygon of it.
+    int32_t FaceOf(int32_t i) const { return FaceOfs.empty() ? i : FaceOfs[static_cast<size_t>(i)]; }
+    int32_t FaceEnd(int32_t i) const { return FaceEnds.empty() ? i + 1 : FaceEnds[static_cast<size_t>(i)]; }
     std::vector<int32_t> FrontFaces;
     TBoxTree Tree;
   };

@@ -52,7 +52,7 @@ void TComputation::IntersectFace(int32_t f, TComputeThread &ct) {
   // The rings of f take the first gathering slots, those of g the ones after.
   auto ringsOf = [&](int32_t face, std::vector<TRing> &rings, size_t slot) {
     rings.clear();
-    for (int32_t p = face; p < faces_.FaceEnd[static_cast<size_t>(face)]; ++p, ++slot) {
+    for (int32_t p = face; p < faces_.FaceEnd(face); ++p, ++slot) {
       if (ct.RingPoints.size() <= slot) ct.RingPoints.resize(slot + 1);
       rings.push_back(TRing{Points3D(p, ct.RingPoints[slot]), Count3D(p)});
     }
@@ -117,7 +117,7 @@ bool TComputation::MaskLines() {
     faces.Tree.Query(box, ct.Candidates);
     for (int32_t f : ct.Candidates) {
       if (f == line.Faces[0] || f == line.Faces[1]) continue;  // a line on a face is not hidden by it
-      HideLineBehindFace(l, f, faces.FaceEnd[static_cast<size_t>(f)], ct);
+      HideLineBehindFace(l, f, faces.FaceEnd(f), ct);
     }
     IntervalsToMask(ct.Hidden, n, line.Mask);
     return !ct.Stop();

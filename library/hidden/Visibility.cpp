@@ -13,7 +13,7 @@ namespace kv {
 
 bool TComputation::MaskPolygon(int32_t i, TComputeThread &ct) {
   const TFaceLayout &faces = faces_;
-  const int32_t face = faces.FaceOf[static_cast<size_t>(i)];
+  const int32_t face = faces.FaceOf(i);
   if (ct.Stop()) return false;
   if (!WorkFront(face)) {
     ct.Mask.assign(1, -1.0);
@@ -29,7 +29,7 @@ bool TComputation::MaskPolygon(int32_t i, TComputeThread &ct) {
   }
   for (int32_t other : ct.Candidates) {
     if (other == face) continue;
-    const int32_t end = faces.FaceEnd[static_cast<size_t>(other)];
+    const int32_t end = faces.FaceEnd(other);
     // A face wholly behind the polygon's plane hides none of it: the line of sight through any
     // point of the polygon meets that face, if at all, beyond the point.
     if (FaceBehind(other, end, i)) {
