@@ -1,6 +1,8 @@
 #include "geometry/StandardView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv {
 namespace {
@@ -40,7 +42,8 @@ bool TStandardView::Set(const TXyz &direction, const TXyz &up, const TXyz &targe
 
 double TStandardView::Depth(const TXyz &p) const {
   const double w = eye_ - XyzDot(XyzSub(p, target_), z_);
-  const double nearest = eye_ * 1e-9;
+  // (At least the smallest double, so that a tiny eye distance cannot make it 0.)
+  const double nearest = std::max(eye_ * 1e-9, std::numeric_limits<double>::denorm_min());
   return w > nearest ? w : nearest;
 }
 

@@ -57,7 +57,19 @@ void TkvHiddenbuffer::Recompute() {
   TComputation(*this).Run();
 }
 
-TComputation::TComputation(TkvHiddenbuffer &buffer) : b_(buffer), store_(buffer.Store()) {}
+TComputation::TComputation(TkvHiddenbuffer &buffer) : b_(buffer), store_(buffer.Store()) {
+  view_ = b_.StandardView;
+  if (view_ != nullptr && view_->EyeDistance() > 0) {
+    TExtent3 extent = b_.PolygonExtent();
+    extent.Add(b_.LineExtent());
+    const double nearest = extent.HalfExtent() * 2e-9;
+    if (view_->EyeDistance() < nearest) {
+      ownView_ = *view_;
+      ownView_.Set(view_->Direction(), view_->Up(), view_->Target(), nearest);
+      view_ = &ownView_;
+    }
+  }
+}
 
 bool TComputation::Run() {
   // 1. Project every point and line; the working outlines.
@@ -169,7 +181,7 @@ void TComputation::BuildWorkPolygon(int32_t i, TComputeThread &ct) {
   // the built-in view is known to measure distances geometrically; a caller's distance callback
   // may mean anything by them.
   w.ViewerSide = 0;
-  if (b_.StandardView != nullptr && n > 0) {
+  if (view_ != nullptr && n > 0) {
     const double away = 1 / depthScale_;
     const double d = PlaneDistance(XyzAdd(planePoint, XyzScale(normal, away)), planePoint, normal);
     if (d * depthScale_ > GeoTolerance) w.ViewerSide = 1;
@@ -378,7 +390,7 @@ TXY TComputation::ProjectPoint(const TXyz &p) const {
 }
 
 TXyz TComputation::InterpolatePoint(const TXyz &a, const TXyz &b, double t) {
-  if (b_.StandardView != nullptr) return b_.StandardView->Interpolate(a, b, t);
+  if (view_ != nullptr) return view_->Interpolate(a, b, t);
   if (b_.OnInterpolate) {
     TXyz r = a;
     b_.OnInterpolate(b_, a, b, t, r);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/StandardView.h"
 #include "geometry/XY.h"
 #include "geometry/Xyz.h"
 #include "hidden/BoxTree.h"
@@ -217,21 +218,21 @@ class TComputation {
   double DistanceAcross(int32_t p, double tp, int32_t q, double tq);
   // Projects a point through the standard view or OnProjection.
   void Project(const TXyz &p, TXY &q) const {
-    if (b_.StandardView != nullptr)
-      q = b_.StandardView->Project(p);
+    if (view_ != nullptr)
+      q = view_->Project(p);
     else
       b_.OnProjection(p, q);
   }
-  bool CanProject() const { return b_.StandardView != nullptr || bool(b_.OnProjection); }
+  bool CanProject() const { return view_ != nullptr || bool(b_.OnProjection); }
   // Projects a 3D point that belongs to no polygon.
   TXY ProjectPoint(const TXyz &p) const;
   // Signed distance of p from a plane in caller units, through the standard view or OnDistance;
   // 0 when neither is there.
   double PlaneDistance(const TXyz &p, const TXyz &planePoint, const TXyz &planeNormal) {
-    if (b_.StandardView != nullptr) return b_.StandardView->Distance(p, planePoint, planeNormal);
+    if (view_ != nullptr) return view_->Distance(p, planePoint, planeNormal);
     return b_.OnDistance ? b_.OnDistance(b_, p, planePoint, planeNormal) : 0;
   }
-  bool CanMeasure() const { return b_.StandardView != nullptr || bool(b_.OnDistance); }
+  bool CanMeasure() const { return view_ != nullptr || bool(b_.OnDistance); }
   TXyz InterpolatePoint(const TXyz &a, const TXyz &b, double t);
   // Depth tolerance in caller units: a distance from a plane below it counts as zero.
   double DepthTolerance() const { return GeoTolerance / depthScale_; }
@@ -245,6 +246,10 @@ class TComputation {
 
   TkvHiddenbuffer &b_;
   TPolygonStore &store_;
+  // The buffer's built-in view as this computation takes it (null when the callbacks project): an
+  // eye nearer the target than a billionth of the scene's extent is taken as that far.
+  const TStandardView *view_ = nullptr;
+  TStandardView ownView_;
   TScratchArray<TWorkPolygon> work_;  // per polygon; every field is set before it is read
   TScratchArray<TXY> workPoints_;     // per stored point, in working units
   std::vector<TComputeThread> threads_;

@@ -124,7 +124,7 @@ TMeshResult TkvHiddenbuffer::AddMesh(const TXyz *vertices, int32_t vertexCount, 
 bool TkvHiddenbuffer::AddLine(const TXyz *points, int32_t count) {
   CheckNotBusy();
   TRejectReason reason = TRejectReason::kNone;
-  if (points == nullptr || count < 2) reason = TRejectReason::kTooFewPoints;
+  if (points == nullptr || count < 2) reason = TRejectReason::kLineTooFewPoints;
   for (int32_t k = 0; reason == TRejectReason::kNone && k < count; ++k)
     if (!XyzIsFinite(points[k])) reason = TRejectReason::kNotFinite;
   if (reason == TRejectReason::kNone) {

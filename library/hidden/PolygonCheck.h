@@ -11,12 +11,13 @@ namespace kv {
 
 // Why a polygon was not stored. The values cross the library boundary (KVSDGetRejectReason).
 enum class TRejectReason : int32_t {
-  kNone = 0,          // accepted
-  kTooFewPoints = 1,  // fewer than 3 points
-  kNotFinite = 2,     // a coordinate is infinite or not a number
-  kNoArea = 3,        // all points on one line or at one place (no usable normal)
-  kNoContour = 4,     // a hole with no contour before it
-  kNoLength = 5,      // a line whose points all lie at one place
+  kNone = 0,              // accepted
+  kTooFewPoints = 1,      // fewer than 3 points
+  kNotFinite = 2,         // a coordinate is infinite or not a number
+  kNoArea = 3,            // all points on one line or at one place (no usable normal)
+  kNoContour = 4,         // a hole with no contour before it
+  kNoLength = 5,          // a line whose points all lie at one place
+  kLineTooFewPoints = 6,  // a line of fewer than 2 points
 };
 
 // The verdict on one polygon and, when it is accepted, what the buffer stores of it.

@@ -33,7 +33,8 @@ static_assert(static_cast<int32_t>(kv::TRejectReason::kTooFewPoints) == KV_REJEC
                   static_cast<int32_t>(kv::TRejectReason::kNotFinite) == KV_REJECT_NOT_FINITE &&
                   static_cast<int32_t>(kv::TRejectReason::kNoArea) == KV_REJECT_NO_AREA &&
                   static_cast<int32_t>(kv::TRejectReason::kNoContour) == KV_REJECT_NO_CONTOUR &&
-                  static_cast<int32_t>(kv::TRejectReason::kNoLength) == KV_REJECT_NO_LENGTH,
+                  static_cast<int32_t>(kv::TRejectReason::kNoLength) == KV_REJECT_NO_LENGTH &&
+                  static_cast<int32_t>(kv::TRejectReason::kLineTooFewPoints) == KV_REJECT_LINE_TOO_FEW_POINTS,
               "reject codes of the header and the engine agree");
 
 // The buffer of handle, or null with the thread's last error set.
@@ -42,6 +43,15 @@ TBufferRef LookupBuffer(int32_t handle) {
   TBufferRef buffer = kv::FindBuffer(handle);
   if (!buffer) kv::SetLastError("Invalid buffer handle (" + std::to_string(handle) + ")");
   return buffer;
+}
+
+// Whether the buffer is computing, in which case a change of its settings is refused with the
+// error adding and clearing give there: the running computation (perhaps on several threads)
+// reads them.
+bool RefusedWhileComputing(const kv::TDLLHiddenbuffer &buffer) {
+  if (!buffer.Busy) return false;
+  kv::SetLastError("Buffer is busy");
+  return true;
 }
 
 // Raises the list-index error for an index outside the buffer.
@@ -165,6 +175,8 @@ VISLIN_API const char *KVSDRejectText(int32_t Reason) {
       return "a hole without a contour";
     case KV_REJECT_NO_LENGTH:
       return "no length";
+    case KV_REJECT_LINE_TOO_FEW_POINTS:
+      return "fewer than 2 points";
     default:
       return "unknown";
   }
@@ -208,7 +220,7 @@ VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data) {
 
 VISLIN_API void _KVSDSetData(int32_t Handle, const TKVSDData *Data) {
   TBufferRef b = LookupBuffer(Handle);
-  if (b && Data) b->SetData(*Data);
+  if (b && Data && !RefusedWhileComputing(*b)) b->SetData(*Data);
 }
 
 VISLIN_API int32_t KVSDGetArray3d(int32_t Handle, int32_t Index, TXyz *Buffer) {
@@ -317,7 +329,7 @@ VISLIN_API int32_t KVSDGetLineFaces(int32_t Handle, int32_t Index, int32_t *Face
 
 VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View) {
   TBufferRef b = LookupBuffer(Handle);
-  if (!b) return -1;
+  if (!b || RefusedWhileComputing(*b)) return -1;
   if (View == nullptr) {
     b->StandardView = nullptr;
     return 0;
@@ -346,9 +358,13 @@ VISLIN_API int32_t KVSDGetView(int32_t Handle, TKVSDView *View) {
 
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) {
   TBufferRef b = LookupBuffer(Handle);
-  if (!b) return -1;
+  if (!b || RefusedWhileComputing(*b)) return -1;
   switch (Option) {
     case KV_OPTION_INTERSECTIONS:
+      if (Value != 0 && Value != 1) {
+        kv::SetLastError("Intersections option out of range (" + std::to_string(Value) + ")");
+        return -1;
+      }
       b->FindIntersections = Value != 0;
       return 0;
     case KV_OPTION_THREADS:

@@ -162,7 +162,8 @@ VISLIN_API int32_t _KVSDGetData(int32_t Handle, TKVSDData *Data);
 
 /* Takes every field of *Data except FaceCount into the buffer (non-zero flags are true). Data
  * NULL does nothing. Recomputes nothing: call KVSDChanged after changing ClockWise or the
- * projection. */
+ * projection. From inside a computation (one of its callbacks) it changes nothing and KVLastError
+ * says "Buffer is busy", as for adding and clearing. */
 VISLIN_API void _KVSDSetData(int32_t Handle, const TKVSDData *Data);
 
 /* Polygon Index (0 .. FaceCount-1, in the order accepted; contours and holes share one numbering).
@@ -187,14 +188,15 @@ VISLIN_API int32_t KVSDGetMask(int32_t Handle, int32_t Index, double *Buffer);
  * judged in their own proportions, so a shape is accepted or rejected alike in any units and at
  * any position. */
 enum {
-  KV_REJECT_NONE = 0,           /* the polygon was accepted (or nothing has been added yet) */
-  KV_REJECT_TOO_FEW_POINTS = 1, /* fewer than 3 points (or Points NULL) */
-  KV_REJECT_NOT_FINITE = 2,     /* a coordinate is infinite or not a number */
-  KV_REJECT_NO_AREA = 3,        /* the points lie on one line or at one place: twice the area is
-                                   below 1e-11 times the square of the polygon's extent (its
-                                   largest coordinate difference from the first point) */
-  KV_REJECT_NO_CONTOUR = 4,     /* a hole added while the buffer holds no contour */
-  KV_REJECT_NO_LENGTH = 5       /* a line whose points all lie at one place */
+  KV_REJECT_NONE = 0,               /* the polygon was accepted (or nothing has been added yet) */
+  KV_REJECT_TOO_FEW_POINTS = 1,     /* fewer than 3 points (or Points NULL) */
+  KV_REJECT_NOT_FINITE = 2,         /* a coordinate is infinite or not a number */
+  KV_REJECT_NO_AREA = 3,            /* the points lie on one line or at one place: twice the area is
+                                       below 1e-11 times the square of the polygon's extent (its
+                                       largest coordinate difference from the first point) */
+  KV_REJECT_NO_CONTOUR = 4,         /* a hole added while the buffer holds no contour */
+  KV_REJECT_NO_LENGTH = 5,          /* a line whose points all lie at one place */
+  KV_REJECT_LINE_TOO_FEW_POINTS = 6 /* a line of fewer than 2 points (or Points NULL) */
 };
 
 /* The KV_REJECT_... code of the most recent add call (polygon or line) on the buffer: KV_REJECT_NONE when it
@@ -258,7 +260,10 @@ typedef struct TKVSDView {
 
 /* Sets the built-in view (View NULL: back to the callbacks). The drawing plane's x axis is
  * Up x (-Direction) made unit length, its y axis follows, right-handed. Recomputes nothing: call
- * KVSDChanged. Returns 0, or -1 with nothing changed on an invalid handle or an unusable view (a zero
+ * KVSDChanged. A computation takes an eye nearer the target than a billionth of the scene's extent
+ * as that far (nearer, every point would lie beside or behind the eye). Returns 0, or -1 with
+ * nothing changed on an invalid handle, from inside a computation ("Buffer is busy"), or on an
+ * unusable view (a zero
  * or non-finite vector, Up along Direction, a negative or non-finite distance). */
 VISLIN_API int32_t KVSDSetView(int32_t Handle, const TKVSDView *View);
 
@@ -283,7 +288,8 @@ enum {
 };
 
 /* Sets an option of the buffer to Value. Recomputes nothing: call KVSDChanged (or add in a batch)
- * to see the effect. Returns 0, or -1 with nothing changed on an invalid handle, an unknown option
+ * to see the effect. Returns 0, or -1 with nothing changed on an invalid handle, from inside a
+ * computation ("Buffer is busy"), an unknown option
  * or a value outside the option's range. */
 VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value);
 

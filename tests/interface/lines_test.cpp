@@ -189,7 +189,7 @@ TEST(Lines, RejectedLinesAndBadIndexes) {
     int32_t reason;
   };
   const Row rows[] = {
-      {{P3(0, 0, 0)}, KV_REJECT_TOO_FEW_POINTS},
+      {{P3(0, 0, 0)}, KV_REJECT_LINE_TOO_FEW_POINTS},
       {{P3(0, 0, 0), P3(nan, 0, 0)}, KV_REJECT_NOT_FINITE},
       {{P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1)}, KV_REJECT_NO_LENGTH},
   };
