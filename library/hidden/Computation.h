@@ -201,7 +201,10 @@ class TComputation {
   const TXyz &PlaneNormal(int32_t i) const { return store_.Normal(i); }
   // The point of polygon i's working outline at position pos (taken modulo its edges).
   TXY WorkPointAt(int32_t i, double pos) const;
+  // Whether the face of contour i hides what lies behind it (and is not hidden entirely): a front
+  // face, or any face when faces are two-sided.
   bool WorkFront(int32_t i) const {
+    if (b_.TwoSided) return true;
     const int32_t o = work_[static_cast<size_t>(i)].Orientation;
     return (o > 0 && b_.ClockWise) || (o < 0 && !b_.ClockWise);
   }

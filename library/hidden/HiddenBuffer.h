@@ -138,6 +138,9 @@ class TkvHiddenbuffer {
   std::vector<THbufferLine> &IntersectionLines() { return intersections_; }
   // Whether a computation also finds the lines where two front faces pass through each other.
   bool FindIntersections = false;
+  // Whether every face hides what lies behind it whatever side it shows (open surfaces), instead of
+  // front faces only; then no polygon is hidden entirely for facing away.
+  bool TwoSided = false;
   // Threads of a computation: 1 computes on the calling thread, 0 one per processor core.
   int32_t Threads = 1;
   // A standard view that projects, measures distances and interpolates in place of OnProjection,

@@ -130,7 +130,10 @@ void TComputation::BuildMask(int32_t i, int32_t face, TComputeThread &ct, int32_
   // 3.-5. Pair the crossings into stretches inside the face and test each stretch's depth.
   t.assign(1, 1.0);
   const int32_t count = static_cast<int32_t>(seq.size());
-  int32_t dirIn = b_.ClockWise ? +1 : -1;
+  // Entering the face goes on to the right of its contour's edges when the contour winds clockwise
+  // (as a front face does when ClockWise is set; a face seen from behind, two-sided, the other way).
+  const int32_t winding = work_[static_cast<size_t>(contour)].Orientation;
+  const int32_t dirIn = winding != 0 ? winding : (b_.ClockWise ? +1 : -1);
   // Along the polygon the crossings enter and leave the face by turns. Where tolerance has counted
   // one passage twice (an edge passing a hair beside a corner of the face between a long and a
   // short edge: the long edge's tolerance takes it through the corner, the short edge sees a

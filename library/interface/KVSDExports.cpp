@@ -367,6 +367,13 @@ VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) 
       }
       b->FindIntersections = Value != 0;
       return 0;
+    case KV_OPTION_TWO_SIDED:
+      if (Value != 0 && Value != 1) {
+        kv::SetLastError("Two-sided option out of range (" + std::to_string(Value) + ")");
+        return -1;
+      }
+      b->TwoSided = Value != 0;
+      return 0;
     case KV_OPTION_THREADS:
       if (Value < 0 || Value > kv::kMaxThreads) {
         kv::SetLastError("Thread count out of range (" + std::to_string(Value) + ")");
@@ -388,6 +395,8 @@ VISLIN_API int32_t KVSDGetOption(int32_t Handle, int32_t Option) {
       return b->FindIntersections ? 1 : 0;
     case KV_OPTION_THREADS:
       return b->Threads;
+    case KV_OPTION_TWO_SIDED:
+      return b->TwoSided ? 1 : 0;
     default:
       kv::SetLastError("Unknown option (" + std::to_string(Option) + ")");
       return -1;

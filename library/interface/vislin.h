@@ -284,7 +284,13 @@ enum {
    * (they must be safe for that; the built-in view is), while StartCompute, CheckBreak (as often as
    * with one thread), EndCompute and the drawing callbacks stay on the calling thread. The masks
    * are the same whatever the number of threads. */
-  KV_OPTION_THREADS = 2
+  KV_OPTION_THREADS = 2,
+  /* 1: faces are two-sided, as the surfaces of an open model (a sheet, a scan with holes, a part
+   * without its caps) are: every face hides what lies behind it whichever side it shows, and no
+   * polygon is hidden entirely for facing away (a face seen from behind is drawn where nothing
+   * nearer covers it). 0 (the default): only faces that face the viewer (ClockWise) hide anything,
+   * and the others are hidden entirely, as suits closed solids. */
+  KV_OPTION_TWO_SIDED = 3
 };
 
 /* Sets an option of the buffer to Value. Recomputes nothing: call KVSDChanged (or add in a batch)

@@ -34,6 +34,7 @@ TEST(SettingsTest, NoSettingChangesWhileAComputationRuns) {
       {"no view", [](int32_t h) { return KVSDSetView(h, nullptr); }},
       {"intersections", [](int32_t h) { return KVSDSetOption(h, KV_OPTION_INTERSECTIONS, 1); }},
       {"threads", [](int32_t h) { return KVSDSetOption(h, KV_OPTION_THREADS, 2); }},
+      {"two sides", [](int32_t h) { return KVSDSetOption(h, KV_OPTION_TWO_SIDED, 1); }},
       {"data",
        [](int32_t h) {
          TKVSDData d;
@@ -64,6 +65,7 @@ TEST(SettingsTest, NoSettingChangesWhileAComputationRuns) {
     EXPECT_EQ(KVSDGetView(b.h(), nullptr), 0);
     EXPECT_EQ(KVSDGetOption(b.h(), KV_OPTION_INTERSECTIONS), 0);
     EXPECT_EQ(KVSDGetOption(b.h(), KV_OPTION_THREADS), 1);
+    EXPECT_EQ(KVSDGetOption(b.h(), KV_OPTION_TWO_SIDED), 0);
     EXPECT_EQ(b.Data().ShowHiddenLines, 0);
     EXPECT_NE(b.Data().ClockWise, 0);
     // Outside a computation the same change is taken.
@@ -87,8 +89,11 @@ TEST(SettingsTest, OptionsTakeOnlyValuesInTheirRange) {
       {KV_OPTION_THREADS, 256, 0},
       {KV_OPTION_THREADS, 257, -1},
       {KV_OPTION_THREADS, -1, -1},
+      {KV_OPTION_TWO_SIDED, 1, 0},
+      {KV_OPTION_TWO_SIDED, 0, 0},
+      {KV_OPTION_TWO_SIDED, 2, -1},
       {0, 0, -1},
-      {3, 1, -1},
+      {4, 1, -1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE("option " + std::to_string(r.option) + " value " + std::to_string(r.value));
