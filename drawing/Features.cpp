@@ -185,6 +185,8 @@ class TEdgeGroups {
     }
   }
   size_t size() const { return keys_.size(); }
+  // The key of group g: its two vertices, smaller first, in the high and low halves.
+  uint64_t Key(size_t g) const { return keys_[g]; }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
@@ -206,6 +208,65 @@ class TEdgeGroups {
   std::vector<uint64_t> keys_;  // per group
   std::vector<uint32_t> slots_;
 };
+
+// The grades of an edge between two faces that both face the viewer or both face away.
+enum : uint8_t { kSmooth = 0, kWeakCrease = 1, kCrease = 2, kCreaseContinued = 3 };
+
+// Creases with hysteresis, as edge detectors draw edges: an edge whose faces meet at more than the
+// crease angle is a crease, and the crease goes on along the chain of edges past its ends while
+// their faces still meet at more than half that angle, taking at each vertex the edge that goes on
+// most nearly straight (and none that turns by more than 60 degrees). A seam whose angle wavers
+// about the threshold is then drawn whole, not in fragments, while smooth surfaces, whose edges
+// stay below half the angle, gain nothing. grade holds every edge group's grade; continued ones
+// become kCreaseContinued.
+void ContinueCreases(const TScene &scene, const TEdgeGroups &groups, std::vector<uint8_t> &grade) {
+  auto ends = [&](size_t g) {
+    const uint64_t key = groups.Key(g);
+    return std::pair<uint32_t, uint32_t>{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)};
+  };
+  // The weak creases at each vertex.
+  std::vector<std::pair<uint32_t, uint32_t>> at;  // (vertex, group)
+  for (size_t g = 0; g < grade.size(); ++g) {
+    if (grade[g] != kWeakCrease) continue;
+    at.emplace_back(ends(g).first, static_cast<uint32_t>(g));
+    at.emplace_back(ends(g).second, static_cast<uint32_t>(g));
+  }
+  if (at.empty()) return;
+  std::sort(at.begin(), at.end());
+  auto weakAt = [&](uint32_t v) {
+    auto first = std::lower_bound(at.begin(), at.end(), std::pair<uint32_t, uint32_t>{v, 0});
+    auto last = std::upper_bound(at.begin(), at.end(), std::pair<uint32_t, uint32_t>{v, UINT32_MAX});
+    return std::make_pair(first, last);
+  };
+  const double minTurnCos = 0.5;
+  for (size_t g = 0; g < grade.size(); ++g) {
+    if (grade[g] != kCrease) continue;
+    for (int side = 0; side < 2; ++side) {
+      uint32_t from = side == 0 ? ends(g).second : ends(g).first;
+      uint32_t v = side == 0 ? ends(g).first : ends(g).second;
+      TXyz dir = UnitOrZero(vec::Sub(scene.vertices[v], scene.vertices[from]));
+      for (;;) {
+        size_t best = SIZE_MAX;
+        double bestCos = minTurnCos;
+        uint32_t bestEnd = 0;
+        TXyz bestDir{0, 0, 0};
+        const auto range = weakAt(v);
+        for (auto it = range.first; it != range.second; ++it) {
+          const size_t h = it->second;
+          if (grade[h] != kWeakCrease) continue;
+          const uint32_t w = ends(h).first == v ? ends(h).second : ends(h).first;
+          const TXyz d = UnitOrZero(vec::Sub(scene.vertices[w], scene.vertices[v]));
+          const double c = Dot(dir, d);
+          if (c > bestCos) best = h, bestCos = c, bestEnd = w, bestDir = d;
+        }
+        if (best == SIZE_MAX) break;
+        grade[best] = kCreaseContinued;
+        v = bestEnd;
+        dir = bestDir;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -241,6 +302,20 @@ TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, dou
   }
 
   const double creaseCos = std::cos(creaseDeg * M_PI / 180);
+  const double weakCos = std::cos(creaseDeg / 2 * M_PI / 180);
+  // The grade of every edge of two faces seen from one side, then the creases continued.
+  std::vector<uint8_t> grade(groups.size(), kSmooth);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groupStart[g + 1] - groupStart[g] != 2) continue;
+    const TEdgeUse *first = uses.data() + groupStart[g];
+    if (results[static_cast<size_t>(first[0].result)].front !=
+        results[static_cast<size_t>(first[1].result)].front)
+      continue;
+    const double c =
+        Dot(normals[static_cast<size_t>(first[0].result)], normals[static_cast<size_t>(first[1].result)]);
+    grade[g] = c < creaseCos ? kCrease : (c < weakCos ? kWeakCrease : kSmooth);
+  }
+  ContinueCreases(scene, groups, grade);
   TDrawing out;
   // Walk the polygons' edges in order, so that the drawing does not depend on hashing.
   size_t u = 0;
@@ -265,10 +340,8 @@ TDrawing FeatureDrawing(const TScene &scene, const TPolygonResults &results, dou
       if (count == 2) {
         const bool frontF = results[static_cast<size_t>(first[0].result)].front;
         const bool frontG = results[static_cast<size_t>(first[1].result)].front;
-        const TXyz &nf = normals[static_cast<size_t>(first[0].result)];
-        const TXyz &ng = normals[static_cast<size_t>(first[1].result)];
         kind = frontF != frontG ? TStrokeKind::kSilhouette : TStrokeKind::kCrease;
-        feature = frontF != frontG || nf.x * ng.x + nf.y * ng.y + nf.z * ng.z < creaseCos;
+        feature = frontF != frontG || grade[g] == kCrease || grade[g] == kCreaseContinued;
       } else if (count > 2) {
         // Where solids touch, more than two faces share an edge.
         std::vector<TFaceAtEdge> faces = FacesAtEdge(scene, results, normals, first, count);

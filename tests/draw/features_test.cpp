@@ -279,3 +279,46 @@ TEST(FeatureEdges, TheSeamWhereSolidsOfAnStlFileTouchIsDrawn) {
 }
 
 }  // namespace
+
+// A cone of 24 facets on a flat plate, its apex set off the axis so that the facets meet the
+// plate at 27 to 34 degrees, about the 30 degrees of the crease angle (as where a flat face meets
+// a tessellated cone). The seam is one crease and is drawn whole; the cone's own edges, whose facets
+// meet at a few degrees, stay smooth.
+TEST(FeatureEdges, ASeamWhoseAngleWaversAboutTheCreaseAngleIsDrawnWhole) {
+  constexpr int n = 24;
+  std::string obj;
+  char line[128];
+  auto vertex = [&](double x, double y, double z) {
+    std::snprintf(line, sizeof line, "v %.17g %.17g %.17g\n", x, y, z);
+    obj += line;
+  };
+  for (int k = 0; k < n; ++k)
+    vertex(std::cos(2 * kPi * k / n), std::sin(2 * kPi * k / n), 0);  // 1 .. n: base
+  for (int k = 0; k < n; ++k)
+    vertex(3 * std::cos(2 * kPi * k / n), 3 * std::sin(2 * kPi * k / n), 0);  // plate rim
+  vertex(0.15, 0, 0.5724);                                                    // the apex, 2n + 1
+  for (int k = 0; k < n; ++k) {
+    const int b0 = 1 + k, b1 = 1 + (k + 1) % n, o0 = n + 1 + k, o1 = n + 1 + (k + 1) % n;
+    obj += "f " + std::to_string(b0) + " " + std::to_string(o0) + " " + std::to_string(o1) + " " +
+           std::to_string(b1) + "\n";
+    obj += "f " + std::to_string(b0) + " " + std::to_string(b1) + " " + std::to_string(2 * n + 1) + "\n";
+  }
+  const vislin::TScene scene = vislin::ReadObj(obj, "cone.obj");
+  const vislin::TOptions o =
+      Options({"cone.obj", "--view-dir", "0.2,0.3,-1", "--up", "0,1,0", "--hidden", "--stats"});
+  const vislin::TView view = vislin::MakeView(o.draw.view, scene);
+  const vislin::TDrawResult r = vislin::Draw(scene, o.draw);
+  const vislin::TDrawing cut = vislin::WithoutDuplicateSegments(r.drawing, 0);
+  auto at = [&](double x, double y, double z) { return view.Project(view.ToEngine({x, y, z})); };
+  int seamDrawn = 0, coneEdgesDrawn = 0;
+  for (int k = 0; k < n; ++k) {
+    const double a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
+    const TXY p = at(std::cos(a0), std::sin(a0), 0), q = at(std::cos(a1), std::sin(a1), 0);
+    const double len = std::hypot(q.x - p.x, q.y - p.y);
+    seamDrawn += LengthAlong(cut.visible, p, q) + LengthAlong(cut.hidden, p, q) > (1 - 1e-9) * len;
+    const TXY apex = at(0.15, 0, 0.5724);
+    coneEdgesDrawn += LengthAlong(cut.visible, p, apex) + LengthAlong(cut.hidden, p, apex) > 0;
+  }
+  EXPECT_EQ(seamDrawn, n);
+  EXPECT_EQ(coneEdgesDrawn, 0);
+}
