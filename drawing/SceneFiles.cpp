@@ -25,7 +25,7 @@ const struct {
   const char *name;
   TUpAxis up;
 } kModelFormats[] = {
-    {"3mf", TUpAxis::kZ}, {"ply", TUpAxis::kZ},   {"off", TUpAxis::kZ},  {"gltf", TUpAxis::kY},
+    {"3mf", TUpAxis::kZ}, {"ply", TUpAxis::kY},   {"off", TUpAxis::kY},  {"gltf", TUpAxis::kY},
     {"glb", TUpAxis::kY}, {"dae", TUpAxis::kY},   {"fbx", TUpAxis::kY},  {"3ds", TUpAxis::kY},
     {"ase", TUpAxis::kY}, {"blend", TUpAxis::kY}, {"x3d", TUpAxis::kY},  {"x", TUpAxis::kY},
     {"lwo", TUpAxis::kY}, {"ac", TUpAxis::kY},    {"ms3d", TUpAxis::kY}, {"amf", TUpAxis::kY},

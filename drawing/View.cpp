@@ -101,7 +101,6 @@ void CheckViewAsked(const TViewRequest &s) {
   if (s.upGiven && (!s.rotations.empty() || s.preset == TViewPreset::kStart))
     throw std::invalid_argument(s.rotations.empty() ? "--up has no meaning with --view start"
                                                     : "--up has no meaning with --rotate");
-  if (s.upGiven && ViewKinds(s) == 0) throw std::invalid_argument("--up needs --view, --view-dir or --eye");
   if (s.targetGiven && !s.eyeGiven) throw std::invalid_argument("--target needs --eye");
   if (s.eyeGiven && s.perspective > 0)
     throw std::invalid_argument("--perspective and --eye exclude each other (the eye gives the distance)");
@@ -173,8 +172,9 @@ TView MakeView(const TViewRequest &options, const TScene &scene) {
   // none is asked for, and its up axis for a preset or a camera without an up direction of their
   // own.
   TViewRequest asked = options;
+  // An up direction given alone goes with the iso view (the start view has no up direction).
   if (ViewKinds(asked) == 0)
-    asked.preset = scene.upAxis == TUpAxis::kNone ? TViewPreset::kStart : TViewPreset::kIso;
+    asked.preset = scene.upAxis == TUpAxis::kNone && !asked.upGiven ? TViewPreset::kStart : TViewPreset::kIso;
   if (!asked.upGiven && (asked.preset != TViewPreset::kAuto || asked.eyeGiven))
     asked.up = scene.upAxis == TUpAxis::kY ? TXyz{0, 1, 0} : TXyz{0, 0, 1};
   TView v;

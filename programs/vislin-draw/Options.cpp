@@ -303,8 +303,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
   if (kinds.size() > 1) throw TUsageError(kinds[0] + " and " + kinds[1] + " exclude each other");
   if (view.upGiven && view.preset == TViewPreset::kStart)
     throw TUsageError("--up has no meaning with --view start (it turns the view about fixed axes)");
-  if (view.upGiven && !view.directionGiven && !view.eyeGiven && view.preset == TViewPreset::kAuto)
-    throw TUsageError("--up needs --view, --view-dir or --eye");
+  if (view.upGiven && !view.rotations.empty()) throw TUsageError("--up has no meaning with --rotate");
   if (view.targetGiven && !view.eyeGiven) throw TUsageError("--target needs --eye");
   if (fovGiven && !view.eyeGiven) throw TUsageError("--fov needs --eye");
   if (view.eyeGiven && view.perspective > 0)

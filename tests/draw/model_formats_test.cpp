@@ -70,9 +70,9 @@ TEST(ModelFormats, FixturesGiveTheSceneTheyDescribe) {
   TempDir dir;
   const TFixtureCase cases[] = {
       // Six quads over eight vertices, as the file lists them.
-      {kFixtures + "box.ply", 6, 8, {1, 2, 4}, vislin::TUpAxis::kZ},
-      {dir.Write("binary.ply", BinaryPly()), 6, 8, {1, 2, 4}, vislin::TUpAxis::kZ},
-      {kFixtures + "box.off", 6, 8, {1, 2, 4}, vislin::TUpAxis::kZ},
+      {kFixtures + "box.ply", 6, 8, {1, 2, 4}, vislin::TUpAxis::kY},
+      {dir.Write("binary.ply", BinaryPly()), 6, 8, {1, 2, 4}, vislin::TUpAxis::kY},
+      {kFixtures + "box.off", 6, 8, {1, 2, 4}, vislin::TUpAxis::kY},
       // Twelve triangles, scaled by 2 by the inner node and then moved by 10 along x by the outer.
       {kFixtures + "box.gltf", 12, 8, {12, 4, 8}, vislin::TUpAxis::kY},
       // The box twice, once turned a quarter about z and moved by 10 along x: (1, 2, 4) goes to
@@ -212,7 +212,7 @@ TEST(ModelFormats, FormatNamesAndStandardInput) {
   const vislin::TScene named =
       vislin::ReadScene(dir.Write("scan.data", ReadFile(kFixtures + "box.ply")), "ply");
   EXPECT_EQ(named.PolygonCount(), 6u);
-  EXPECT_EQ(named.upAxis, vislin::TUpAxis::kZ);
+  EXPECT_EQ(named.upAxis, vislin::TUpAxis::kY);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(ToolViews, TheDefaultViewIsThePresetOfTheFormat) {
       {kFixtures + "cube.stl", {"--view", "iso"}, {"--view", "iso", "--up", "y"}, false},
       {kExamples + "torus.obj", {"--view", "iso", "--up", "0,1,0"}, {"--view", "start"}, false},
       {kExamples + "torus.obj", {"--view", "iso"}, {"--view", "iso", "--up", "z"}, false},
-      {kFixtures + "box.ply", {"--view", "iso", "--up", "z"}, {"--view", "iso", "--up", "y"}, true},
+      {kFixtures + "box.ply", {"--view", "iso", "--up", "y"}, {"--view", "iso", "--up", "z"}, true},
+      {kFixtures + "box.off", {"--view", "iso", "--up", "y"}, {"--view", "iso", "--up", "z"}, true},
       {kFixtures + "box.gltf", {"--view", "iso", "--up", "y"}, {"--view", "front", "--up", "y"}, true},
   };
   for (const TDefaultCase &c : cases) {
@@ -63,6 +64,15 @@ TEST(ToolViews, TheDefaultViewIsThePresetOfTheFormat) {
   }
 }
 
+TEST(ToolViews, AnUpDirectionAloneTurnsTheDefaultView) {
+  TempDir dir;
+  const std::string cube = kFixtures + "cube.stl", demo = kExamples + "demo.arr";
+  EXPECT_EQ(Svg({cube, "--up", "y"}, dir), Svg({cube, "--view", "iso", "--up", "y"}, dir));
+  EXPECT_NE(Svg({cube, "--up", "y"}, dir), Svg({cube}, dir));
+  // A contour file's start view has no up direction: an up direction alone asks for the iso view.
+  EXPECT_EQ(Svg({demo, "--up", "z"}, dir), Svg({demo, "--view", "iso", "--up", "z"}, dir));
+}
+
 struct TUsageCase {
   std::vector<std::string> args;
   std::string message;  // the whole of standard error after "vislin-draw: "
@@ -75,8 +85,7 @@ TEST(ToolViews, ViewOptionsThatDoNotGoTogetherAreUsageErrors) {
       {{"--view", "front", "--rotate", "x:10"}, "--view and --rotate exclude each other"},
       {{"--view-dir", "1,1,1", "--eye", "5,5,5"}, "--view-dir and --eye exclude each other"},
       {{"--rotate", "x:10", "--view-dir", "1,1,1"}, "--rotate and --view-dir exclude each other"},
-      {{"--up", "z"}, "--up needs --view, --view-dir or --eye"},
-      {{"--rotate", "x:10", "--up", "z"}, "--up needs --view, --view-dir or --eye"},
+      {{"--rotate", "x:10", "--up", "z"}, "--up has no meaning with --rotate"},
       {{"--view", "start", "--up", "z"},
        "--up has no meaning with --view start (it turns the view about fixed axes)"},
       {{"--target", "0,0,0"}, "--target needs --eye"},

@@ -145,8 +145,8 @@ TEST(Views, TheDefaultViewFollowsTheInputFormat) {
   };
   const TCase cases[] = {
       {kExamples + "demo.arr", &start, false}, {kExamples + "blocks.obj", &isoY, false},
-      {kFixtures + "cube.stl", &isoZ, false},  {kFixtures + "box.ply", &isoZ, true},
-      {kFixtures + "box.off", &isoZ, true},    {kFixtures + "box.gltf", &isoY, true},
+      {kFixtures + "cube.stl", &isoZ, false},  {kFixtures + "box.ply", &isoY, true},
+      {kFixtures + "box.off", &isoY, true},    {kFixtures + "box.gltf", &isoY, true},
       {kFixtures + "box.dae", &isoY, true},
   };
   for (const TCase &c : cases) {

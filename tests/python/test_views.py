@@ -96,8 +96,9 @@ def test_model_formats_through_assimp(tmp_path):
         assert "needs Assimp, and this vislin was built without it" in str(e)
         return
     assert scene.polygon_count == 6 and scene.vertices.shape == (8, 3)
-    # PLY is z up: the default view is iso with z up.
-    assert same_drawing(vislin.draw(scene), vislin.draw(scene, view="iso", up="z"))
+    # PLY is y up (scans and graphics meshes): the default view is iso with y up.
+    assert same_drawing(vislin.draw(scene), vislin.draw(scene, view="iso", up="y"))
+    assert not same_drawing(vislin.draw(scene), vislin.draw(scene, view="iso", up="z"))
     gltf = vislin.load(os.path.join(FIXTURES, "box.gltf"))
     assert [12, 4, 8] in gltf.vertices.tolist()
     renamed = tmp_path / "scan.data"
