@@ -15,6 +15,14 @@ gives the visible (and on request the hidden) polylines, with their kind: 'edge'
 
 from collections import namedtuple
 
+try:
+    import numpy  # noqa: F401  (the module hands every array over as numpy arrays)
+except ImportError as e:  # pragma: no cover - depends on the interpreter
+    raise ImportError(
+        "vislin needs numpy, which this Python (%s) cannot import: install it (Debian: python3-numpy) "
+        "or run the Python that has it" % __import__("sys").executable
+    ) from e
+
 Polyline = namedtuple("Polyline", ["kind", "visible", "points", "points3d"])
 Polyline.__doc__ = """One polyline of a Drawing.
 
