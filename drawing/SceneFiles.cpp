@@ -1,5 +1,5 @@
 // Reading scene files and the user's line files by path: the format by its name or the path's
-// extension, the layer's own readers for .arr, OBJ and STL, Assimp for the other model formats.
+// extension, the layer's own readers for .arr, OBJ, STL and OFF, Assimp for the other model formats.
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +11,7 @@
 #include "LineSource.h"
 #include "LinesReader.h"
 #include "ObjReader.h"
+#include "OffReader.h"
 #include "StlReader.h"
 #include "vislin/drawing.h"
 
@@ -60,6 +61,7 @@ TSceneFormat SceneFormatOfName(const std::string &name) {
   if (n == "arr") return TSceneFormat::kArr;
   if (n == "obj") return TSceneFormat::kObj;
   if (n == "stl") return TSceneFormat::kStl;
+  if (n == "off") return TSceneFormat::kOff;
   for (const auto &f : kModelFormats)
     if (n == f.name) return TSceneFormat::kAssimp;
   return AssimpReads(n) ? TSceneFormat::kAssimp : TSceneFormat::kAuto;
@@ -78,6 +80,8 @@ TScene ReadScene(const std::string &path, TSceneFormat format) {
       return ReadScene(path, "obj");
     case TSceneFormat::kStl:
       return ReadScene(path, "stl");
+    case TSceneFormat::kOff:
+      return ReadScene(path, "off");
     case TSceneFormat::kAssimp:
       if (path == "-")
         throw std::runtime_error("reading standard input through Assimp needs the name of its format");
@@ -104,6 +108,12 @@ TScene ReadScene(const std::string &path, const std::string &formatName) {
     if (format == TSceneFormat::kObj) {
       TLineSource lines(in.get(), path, TLineEnds::kLf);
       return ReadObj(lines, name);
+    }
+    if (format == TSceneFormat::kOff) {
+      const int64_t left = in.SizeLeft();  // -1 (unknown) for a pipe
+      const uint64_t bytes = left > 0 ? static_cast<uint64_t>(left) : 0;
+      TLineSource lines(in.get(), path, TLineEnds::kAny);
+      return ReadOff(lines, name, bytes);
     }
     TLineSource lines(in.get(), path, TLineEnds::kAny);
     return ReadArr(lines, name);

@@ -188,7 +188,7 @@ TOptions ParseOptions(int argc, const char *const *argv) {
       std::string f = Lower(next());
       if (SceneFormatOfName(f) == TSceneFormat::kAuto)
         throw TUsageError(
-            "--format: expected arr, obj, stl or a model format that Assimp reads (ply, off, "
+            "--format: expected arr, obj, stl, off or a model format that Assimp reads (ply, "
             "gltf, glb, 3mf, dae, fbx, ...), not '" +
             f + "'");
       o.format = f;

@@ -171,7 +171,7 @@ TEST(ModelFormats, BrokenFilesAreRefusedNamingTheFile) {
        ":14: 'two' is not a number (in vertex 4)"},
       {"binary ply cut", "cut-binary.ply", binary.substr(0, binary.size() - 3),
        ": the file ends after 5 of the 6 faces that its header announces"},
-      {"off cut", "cut.off", off.substr(0, off.size() - 30), ": "},
+      {"off cut", "cut.off", off.substr(0, off.size() - 30), ":14: the file ends after 3 of 6 faces"},
       {"gltf cut", "cut.gltf", gltf.substr(0, gltf.size() / 2), ": "},
       {"collada cut", "cut.dae", dae.substr(0, dae.size() / 2), ": "},
       {"empty ply", "empty.ply", "", ": "},
@@ -191,8 +191,9 @@ TEST(ModelFormats, BrokenFilesAreRefusedNamingTheFile) {
 }
 
 TEST(ModelFormats, FormatNamesAndStandardInput) {
-  for (const char *name : {"ply", "PLY", "off", "gltf", "glb", "3mf", "dae", "fbx", "3ds"})
+  for (const char *name : {"ply", "PLY", "gltf", "glb", "3mf", "dae", "fbx", "3ds"})
     EXPECT_EQ(vislin::SceneFormatOfName(name), vislin::TSceneFormat::kAssimp) << name;
+  EXPECT_EQ(vislin::SceneFormatOfName("OFF"), vislin::TSceneFormat::kOff);
   EXPECT_EQ(vislin::SceneFormatOfName("obj"), vislin::TSceneFormat::kObj);
   EXPECT_EQ(vislin::SceneFormatOfName("svg"), vislin::TSceneFormat::kAuto);
   EXPECT_EQ(vislin::SceneFormatOfPath("scan.Ply"), vislin::TSceneFormat::kAssimp);

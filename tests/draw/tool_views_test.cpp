@@ -98,7 +98,7 @@ TEST(ToolViews, ViewOptionsThatDoNotGoTogetherAreUsageErrors) {
       {{"--eye", "1,2"}, "--eye: expected X,Y,Z, not '1,2'"},
       {{"--eye", "5,5,5", "--fov", "180"}, "--fov: expected a value from 1 to 179 degrees, not 180"},
       {{"--format", "svg"},
-       "--format: expected arr, obj, stl or a model format that Assimp reads (ply, off, gltf, glb, 3mf, dae, "
+       "--format: expected arr, obj, stl, off or a model format that Assimp reads (ply, gltf, glb, 3mf, dae, "
        "fbx, ...), not 'svg'"},
       // The camera's faults, found once the scene is read.
       {{"--eye", "0.5,0.5,0.5"},

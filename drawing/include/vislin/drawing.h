@@ -41,14 +41,15 @@ namespace vislin {
 // OBJ and STL (binary or ASCII), read by the layer itself, and the model formats of Assimp (PLY,
 // OFF, glTF/GLB, 3MF, COLLADA, 3DS, FBX and the others it reads). Each format's scenes carry its
 // up axis (TScene::upAxis), which the default view shows upwards.
-enum class TSceneFormat { kAuto, kArr, kObj, kStl, kAssimp };
+enum class TSceneFormat { kAuto, kArr, kObj, kStl, kAssimp, kOff };
 
 // Whether this library was built with Assimp. Without it the model formats are still named (the
 // common ones), and reading one fails with the reason.
 VISLIN_DRAWING_API bool HaveAssimp();
 
 // The format of a name as a file's extension gives it ("ply", "GLB"; case-insensitive): kArr, kObj,
-// kStl, kAssimp for the common model formats and any other extension Assimp reads, kAuto for none.
+// kStl, kOff (read by the layer itself, with or without Assimp), kAssimp for the common model
+// formats and any other extension Assimp reads, kAuto for none.
 VISLIN_DRAWING_API TSceneFormat SceneFormatOfName(const std::string &name);
 
 // The format for a path by its extension (case-insensitive); kAuto when it is none of the above.
