@@ -353,8 +353,7 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &view, c
   const int kinds = !view.is_none() + !direction.is_none() + !rotations.is_none() + !eye.is_none();
   if (kinds > 1) throw py::value_error("view, rotations, direction and eye exclude each other");
   if (!up.is_none()) {
-    if (direction.is_none() && view.is_none() && eye.is_none())
-      throw py::value_error("up needs a direction, a view or an eye");
+    if (!rotations.is_none()) throw py::value_error("up has no meaning with rotations");
     if (o.view.preset == vislin::TViewPreset::kStart)
       throw py::value_error("up has no meaning with view='start'");
     o.view.upGiven = true;
@@ -522,10 +521,10 @@ PYBIND11_MODULE(_vislin, m) {
 Assimp PLY, OFF, glTF/GLB, 3MF, COLLADA (.dae), 3DS, FBX and every other format Assimp reads (all
 meshes, placed by their nodes' transforms).
 
-format: 'arr', 'obj', 'stl' or the extension of a format Assimp reads ('ply', 'glb', ...); by
-default taken from the extension.
-The scene keeps its format's up axis for draw()'s default view: z for STL, 3MF, PLY and OFF, y for
-OBJ and the other formats.
+format: 'arr', 'obj', 'stl', 'off' or the extension of a format Assimp reads ('ply', 'glb', ...);
+by default taken from the extension.
+The scene keeps its format's up axis for draw()'s default view: z for STL and 3MF, y for PLY, OFF,
+OBJ and the other formats; up= alone turns that default view.
 Raises ReadError naming the file (and line) of a fault, also for what Assimp reports, Error when
 the file cannot be read or a format needs Assimp and this module was built without it.)");
 

@@ -54,6 +54,8 @@ def test_arrays_are_seen_iso_with_y_up_and_files_by_their_format():
     assert not same_drawing(plain, vislin.draw(BOX_VERTICES, BOX_FACES, view="iso", up="z"))
     stl = vislin.load(os.path.join(FIXTURES, "cube.stl"))
     assert same_drawing(vislin.draw(stl), vislin.draw(stl, view="iso", up="z"))
+    # up= alone turns the default view.
+    assert same_drawing(vislin.draw(stl, up="y"), vislin.draw(stl, view="iso", up="y"))
     assert same_drawing(vislin.draw(stl, view="top"), vislin.draw(stl, view="top", up="z"))
 
 
