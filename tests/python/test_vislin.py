@@ -151,7 +151,7 @@ def test_user_lines_are_hidden_behind_faces():
         (lambda: vislin.mesh(CUBE_VERTICES, [[0, 1]]), ValueError, "face"),
         (lambda: vislin.mesh(np.zeros((4, 2)), [[0, 1, 2]]), ValueError, r"\(N, 3\)"),
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, edges="some"), ValueError, "edges"),
-        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, up=(0, 0, 1)), ValueError, "direction"),
+        (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, rotations="x:10", up=(0, 0, 1)), ValueError, "rotations"),
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, threads=-1), ValueError, "threads"),
         (lambda: vislin.draw(CUBE_VERTICES), ValueError, "faces"),
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS).render("gif"), ValueError, "format"),
@@ -161,7 +161,7 @@ def test_user_lines_are_hidden_behind_faces():
         (lambda: vislin.draw(CUBE_VERTICES, CUBE_QUADS, clean_ticks=-1), ValueError, "clean_ticks"),
     ],
     ids=[
-        "missing file", "index", "two corners", "shape", "edges", "up alone", "threads", "no faces", "format",
+        "missing file", "index", "two corners", "shape", "edges", "up with rotations", "threads", "no faces", "format",
         "order", "min_length", "dashes", "clean_ticks",
     ],
 )
