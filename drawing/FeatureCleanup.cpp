@@ -317,8 +317,13 @@ class TNearGrid {
     for (uint32_t k = 0; k < pieces.size() && !stop.Stopped(); ++k) {
       if (removed[k]) continue;
       const TPointSpan p = pieces[k].points;
+      // Counted a piece at a time, and within a long piece every 4096 units.
       size_t work = 0;
       for (uint32_t i = 0; i + 1 < p.size(); ++i) {
+        if (work >= 4096) {
+          if (stop.Add(work)) break;
+          work = 0;
+        }
         ++segmentNumber;
         // Points of the segment at steps of at most half a cell pass through every cell it
         // crosses; they lie between its ends as computed here.

@@ -38,10 +38,17 @@ TSegmentGrid::TSegmentGrid(const TPolylines &lines, const std::vector<uint32_t> 
   margin_ = extent * 0x1p-42;
   std::vector<bool> used(kMaxLevels, false);
   std::vector<uint32_t> cellOf;  // the cell of each entry, in the order made
-  for (uint32_t k = 0; k < strokes.size(); ++k) {
+  // The entries made since the work was last counted: counted a stroke at a time, and within a
+  // long stroke every kCountEvery entries.
+  size_t counted = 0;
+  constexpr size_t kCountEvery = 4096;
+  for (uint32_t k = 0; k < strokes.size() && !(stop && stop->Stopped()); ++k) {
     const TPointSpan p = lines[strokes[k]].points;
-    const size_t before = refs_.size();
     for (uint32_t i = 0; i + 1 < p.size(); ++i) {
+      if (stop && refs_.size() - counted >= kCountEvery) {
+        if (stop->Add(refs_.size() - counted)) break;
+        counted = refs_.size();
+      }
       const TXY &a = p[i], &b = p[i + 1];
       // The level at which the segment's box is at most kLevelRatio cells long.
       const double longer = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
@@ -65,7 +72,8 @@ TSegmentGrid::TSegmentGrid(const TPolylines &lines, const std::vector<uint32_t> 
         Walk(a, b, width, box, enter);
       }
     }
-    if (stop && stop->Add(1 + refs_.size() - before)) break;
+    if (stop) stop->Add(1 + refs_.size() - counted);
+    counted = refs_.size();
   }
   for (uint32_t level = 0; level < kMaxLevels; ++level)
     if (used[level]) used_.push_back(level);
