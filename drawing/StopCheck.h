@@ -12,7 +12,7 @@ class TStopCheck {
  public:
   // The callbacks are asked after every kAskEvery units of work. A unit is a small step of bounded
   // cost (a grid cell entered, a segment measured against a point), so that the callbacks are
-  // asked many times a second however the work is shaped.
+  // asked often however the work is shaped, and the count tells how much work was done.
   static constexpr uint64_t kAskEvery = uint64_t{1} << 16;
 
   // Asks nothing and never stops; counts the work all the same.
