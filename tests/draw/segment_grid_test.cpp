@@ -21,7 +21,7 @@ namespace {
 using vislin::TPolylines;
 using vislin::TSegmentGrid;
 
-constexpr double kTolerance = 1e-3;
+constexpr double kNear = 1e-3;
 
 struct THit {
   uint32_t stroke, segment;
@@ -45,8 +45,8 @@ std::vector<THit> EverySegment(const TPolylines &lines, const TXY &q) {
       if (!(length2 > 0)) continue;
       const double t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2;
       const double length = std::sqrt(length2);
-      if (t * length <= kTolerance || (1 - t) * length <= kTolerance) continue;
-      if (std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / length <= kTolerance) hits.push_back({k, i, t});
+      if (t * length <= kNear || (1 - t) * length <= kNear) continue;
+      if (std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / length <= kNear) hits.push_back({k, i, t});
     }
   }
   return hits;
@@ -54,7 +54,7 @@ std::vector<THit> EverySegment(const TPolylines &lines, const TXY &q) {
 
 // A line of n steps of length 1 zig-zagging a little along the x axis, then back over them in one
 // long diagonal: a long line among many short strokes.
-TPolylines StepsAndDiagonal(int n) {
+TPolylines DiagonalOverSteps(int n) {
   std::vector<TXY> p;
   for (int i = 0; i <= n; ++i) p.push_back({static_cast<double>(i), (i % 2) * 0.1});
   p.push_back({0, static_cast<double>(n)});
@@ -113,7 +113,7 @@ TPolylines CrossedCluster() {
 TPolylines PastCellCorners() {
   TPolylines lines;
   for (int i = 0; i < 300; ++i) lines.Add({{3.0 * i + 0.5, -9}, {3.0 * i + 1.5, -9}});
-  const double h = 0.5 * kTolerance;
+  const double h = 0.5 * kNear;
   lines.Add({{0, h}, {320, 320 + h}});
   lines.Add({{0, 320 + h}, {320, h}});
   lines.Add({{0, h}, {5120, 5120 + h}});
@@ -158,10 +158,10 @@ std::vector<TXY> QueryPoints(const TPolylines &lines) {
       const auto near = [&](double t) {
         const TXY p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
         for (const double off : {-1.01, -0.99, 0.0, 0.99, 1.01})
-          q.push_back({p.x + off * kTolerance * across.x, p.y + off * kTolerance * across.y});
+          q.push_back({p.x + off * kNear * across.x, p.y + off * kNear * across.y});
         for (const double off : {-0.99, 0.99}) {
-          q.push_back({p.x + off * kTolerance, p.y});
-          q.push_back({p.x, p.y + off * kTolerance});
+          q.push_back({p.x + off * kNear, p.y});
+          q.push_back({p.x, p.y + off * kNear});
         }
       };
       near(0.25);
@@ -185,7 +185,7 @@ TEST_P(SegmentGridTable, FindsWhatLookingAtEverySegmentFinds) {
   const TPolylines lines = c.make();
   std::vector<uint32_t> strokes(lines.size());
   for (uint32_t k = 0; k < strokes.size(); ++k) strokes[k] = k;
-  const TSegmentGrid grid(lines, strokes, kTolerance);
+  const TSegmentGrid grid(lines, strokes, kNear);
   size_t segments = 0, found = 0, looked = 0, queries = 0;
   for (const vislin::TPolyline &l : lines) segments += l.points.size() - 1;
   for (const TXY &q : QueryPoints(lines)) {
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The cells of the diagonal's box, of the steps' size, would hold it some 40,000 times:
         // the length of the diagonal squared over that of the steps.
-        TGridCase{"long diagonal among short steps", [] { return StepsAndDiagonal(1000); }, 4, 8},
+        TGridCase{"long diagonal among short steps", [] { return DiagonalOverSteps(1000); }, 4, 8},
         TGridCase{"mesh-like strokes", [] { return MeshLike(300, 0); }, 4, 8},
         TGridCase{"mesh-like strokes far from the origin", [] { return MeshLike(300, 1e7); }, 4, 8},
         // Cells of the mean length, far longer than most segments, would each hold dozens.
@@ -224,7 +224,7 @@ TEST(SegmentGrid, NoSegmentsFindNothing) {
   TPolylines lines;
   lines.Add({{1, 1}, {1, 1}});
   for (const std::vector<uint32_t> &strokes : {std::vector<uint32_t>{}, std::vector<uint32_t>{0}}) {
-    const TSegmentGrid grid(lines, strokes, kTolerance);
+    const TSegmentGrid grid(lines, strokes, kNear);
     size_t hits = 0;
     grid.Inside({1, 1}, [&](uint32_t, uint32_t, double) { ++hits; });
     EXPECT_EQ(hits, 0u);
