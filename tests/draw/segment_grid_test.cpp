@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGridCase{"long diagonal among short steps", [] { return DiagonalOverSteps(1000); }, 4, 8},
         TGridCase{"mesh-like strokes", [] { return MeshLike(300, 0); }, 4, 8},
         TGridCase{"mesh-like strokes far from the origin", [] { return MeshLike(300, 1e7); }, 4, 8},
-        // Cells of the mean length, far longer than most segments, would each hold dozens.
+        // Lengths over six decades, each segment at the level of its length.
         TGridCase{"segments of every scale", EveryScale, 8, 32},
         // Long lines in every cell of their box would be looked at by every point of the
         // cluster.
