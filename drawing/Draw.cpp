@@ -21,6 +21,7 @@
 #include "Overlaps.h"
 #include "PolygonArea.h"
 #include "PolylineJoin.h"
+#include "StopCheck.h"
 #include "StrokeCollector.h"
 #include "StrokeTolerance.h"
 #include "vislin/drawing.h"
@@ -288,11 +289,21 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // kinds, silhouette ticks left out.
   if (features) {
     const double tickLength = options.tickLength * meanEdge;
+    // Stopped by the same callbacks as the computation.
+    TStopCheck stop(&options.progress, &options.stop);
     // Hidden lines end where they come out from behind a face: on visible lines.
     result.drawing.hidden = CleanFeatureStrokes(result.drawing.hidden, tickLength, kStrokeTolerance, view3d,
-                                                &result.drawing.visible, &cutEnds);
-    result.drawing.visible =
-        CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance, view3d, nullptr, &cutEnds);
+                                                &result.drawing.visible, &cutEnds, &stop);
+    if (!stop.Stopped())
+      result.drawing.visible = CleanFeatureStrokes(result.drawing.visible, tickLength, kStrokeTolerance,
+                                                   view3d, nullptr, &cutEnds, &stop);
+    if (stop.Stopped()) {
+      // As after a stop during the computation: no drawing and no results.
+      result.drawing = TDrawing();
+      result.polygons = TPolygonResults();
+      result.lines.clear();
+      result.interrupted = true;
+    }
   }
   return result;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "PointTree.h"
+#include "SegmentGrid.h"
+#include "StopCheck.h"
 #include "geometry/VectorMath.h"
 
 namespace vislin {
@@ -61,88 +63,26 @@ struct TCut {
   }
 };
 
-// Segments by grid cell, for finding the segments near a point.
-class TSegmentGrid {
- public:
-  TSegmentGrid(const TPolylines &lines, const std::vector<uint32_t> &strokes, double tolerance)
-      : lines_(lines), strokes_(strokes), tolerance_(tolerance) {
-    double length = 0, extent = 0;
-    size_t segments = 0;
-    for (const uint32_t s : strokes) {
-      const TPointSpan p = lines[s].points;
-      for (size_t i = 0; i < p.size(); ++i) {
-        extent = std::max({extent, std::fabs(p[i].x), std::fabs(p[i].y)});
-        if (i > 0) length += Distance(p[i - 1], p[i]), ++segments;
-      }
-    }
-    // Cells of a few segments' length, not finer than the coordinates resolve, nor than the
-    // tolerance.
-    cell_ = std::max({segments > 0 ? 2 * length / static_cast<double>(segments) : 1.0, extent * 0x1p-40,
-                      8 * tolerance, 1e-300});
-    for (uint32_t k = 0; k < strokes.size(); ++k) {
-      const TPointSpan p = lines[strokes[k]].points;
-      for (uint32_t i = 0; i + 1 < p.size(); ++i) {
-        const int64_t x0 = Cell(std::min(p[i].x, p[i + 1].x) - tolerance);
-        const int64_t x1 = Cell(std::max(p[i].x, p[i + 1].x) + tolerance);
-        const int64_t y0 = Cell(std::min(p[i].y, p[i + 1].y) - tolerance);
-        const int64_t y1 = Cell(std::max(p[i].y, p[i + 1].y) + tolerance);
-        for (int64_t x = x0; x <= x1; ++x)
-          for (int64_t y = y0; y <= y1; ++y) entries_.push_back({x, y, k, i});
-      }
-    }
-    std::sort(entries_.begin(), entries_.end());
-  }
-
-  // Calls found(stroke, segment, t) for each segment that passes within tolerance of q strictly
-  // inside (more than tolerance from both its ends); stroke indexes strokes.
-  template <class TFound>
-  void Inside(const TXY &q, TFound found) const {
-    const TEntry key{Cell(q.x), Cell(q.y), 0, 0};
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), key);
-    for (; it != entries_.end() && it->x == key.x && it->y == key.y; ++it) {
-      const TPointSpan p = lines_[strokes_[it->stroke]].points;
-      const TXY a = p[it->segment], b = p[it->segment + 1];
-      // A point within tolerance of a segment lies within tolerance of its box: most of a cell's
-      // segments are passed over by that alone.
-      if (q.x < std::min(a.x, b.x) - tolerance_ || q.x > std::max(a.x, b.x) + tolerance_ ||
-          q.y < std::min(a.y, b.y) - tolerance_ || q.y > std::max(a.y, b.y) + tolerance_)
-        continue;
-      const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-      if (!(length2 > 0)) continue;
-      const double t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2;
-      const double length = std::sqrt(length2);
-      if (t * length <= tolerance_ || (1 - t) * length <= tolerance_) continue;
-      if (std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / length <= tolerance_)
-        found(it->stroke, it->segment, t);
-    }
-  }
-
- private:
-  struct TEntry {
-    int64_t x, y;
-    uint32_t stroke, segment;
-    bool operator<(const TEntry &o) const {
-      return std::tie(x, y, stroke, segment) < std::tie(o.x, o.y, o.stroke, o.segment);
-    }
-  };
-  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
-
-  const TPolylines &lines_;
-  const std::vector<uint32_t> &strokes_;
-  double tolerance_;
-  double cell_ = 1;
-  std::vector<TEntry> entries_;
-};
-
 // 1. The strokes cut wherever the end of a stroke lies inside one.
+// Returns nothing when stop asks for a stop.
 TPolylines CutAtJunctions(const TPolylines &lines, const std::vector<uint32_t> &strokes, double tolerance,
-                          const TView *view3d) {
-  const TSegmentGrid grid(lines, strokes, tolerance);
+                          const TView *view3d, TStopCheck &stop) {
+  const TSegmentGrid grid(lines, strokes, tolerance, &stop);
+  if (stop.Stopped()) return {};
   std::vector<TCut> cuts;
   for (const uint32_t s : strokes) {
     const TPointSpan p = lines[s].points;
-    for (const TXY &end : {p.front(), p.back()})
-      grid.Inside(end, [&](uint32_t k, uint32_t segment, double t) { cuts.push_back({k, segment, t, end}); });
+    for (const TXY &end : {p.front(), p.back()}) {
+      const size_t first = cuts.size();
+      const size_t looked = grid.Inside(end, [&](uint32_t k, uint32_t segment, double t) {
+        cuts.push_back({k, segment, t, end});
+      });
+      // Sorted by stroke and segment, an end's cuts come in an order that depends on the strokes
+      // alone, not on the levels of the grid that held their segments; so does the order in which
+      // the sort below leaves cuts that tie.
+      if (cuts.size() - first > 1) std::sort(cuts.begin() + static_cast<std::ptrdiff_t>(first), cuts.end());
+      if (stop.Add(1 + looked)) return {};
+    }
   }
   std::sort(cuts.begin(), cuts.end());
   TPolylines pieces;
@@ -150,6 +90,7 @@ TPolylines CutAtJunctions(const TPolylines &lines, const std::vector<uint32_t> &
   size_t next = 0;
   for (uint32_t k = 0; k < strokes.size(); ++k) {
     const TPolyline l = lines[strokes[k]];
+    if (stop.Add(l.points.size())) return {};
     const auto push = [&](const TXY &q, const TXyz &q3d) {
       if (with3d)
         pieces.Push(q, q3d);
@@ -286,7 +227,9 @@ void RemoveTicks(const TPolylines &pieces, const std::vector<double> &lengths, d
 // piece into the other, the gap going forwards from both): pieces bridging them are appended to
 // pieces. Nothing in the drawing explains such a gap (a line passing behind an outline ends on
 // that outline, so its end is not free): the mesh's silhouette ducks behind its own folds there.
-void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnds &ends, double gapLength) {
+// Bridges nothing when stop asks for a stop.
+void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnds &ends, double gapLength,
+                TStopCheck &stop) {
   const double turnCos = std::cos(kGapTurnDeg * M_PI / 180);
   std::vector<uint32_t> free;
   std::vector<TXY> points;
@@ -304,6 +247,7 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
   const TPointTree tree(points);
   std::vector<uint32_t> near;
   for (uint32_t a = 0; a < free.size(); ++a) {
+    if (stop.Add()) return;
     tree.Nearest(points[a], 4, near);
     for (const uint32_t b : near) {
       if (b <= a || free[b] / 2 == free[a] / 2) continue;
@@ -347,8 +291,11 @@ void BridgeGaps(TPolylines &pieces, const std::vector<bool> &removed, const TEnd
 // hash table and hold their entries side by side.
 class TNearGrid {
  public:
-  // Cells of width cell, the farthest a point can be looked for.
-  TNearGrid(const TPolylines &pieces, const std::vector<bool> &removed, double cell) : pieces_(pieces) {
+  // Cells of width cell, the farthest a point can be looked for. stop counts each cell entered and
+  // each entry looked at by Near as a unit of work; when it asks for a stop the grid is left
+  // incomplete, and the caller is to stop too.
+  TNearGrid(const TPolylines &pieces, const std::vector<bool> &removed, double cell, TStopCheck &stop)
+      : pieces_(pieces), stop_(stop) {
     double extent = 0;
     for (const TXY &p : pieces.AllPoints()) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
     cell_ = std::max({cell, extent * 0x1p-40, 1e-300});
@@ -366,10 +313,17 @@ class TNearGrid {
       cellOf.push_back(c);
       refs.push_back({piece, segment});
     };
-    for (uint32_t k = 0; k < pieces.size(); ++k) {
+    // Every segment entered, or those of the pieces till stop asks for a stop.
+    for (uint32_t k = 0; k < pieces.size() && !stop.Stopped(); ++k) {
       if (removed[k]) continue;
       const TPointSpan p = pieces[k].points;
+      // Counted a piece at a time, and within a long piece every 4096 units.
+      size_t work = 0;
       for (uint32_t i = 0; i + 1 < p.size(); ++i) {
+        if (work >= 4096) {
+          if (stop.Add(work)) break;
+          work = 0;
+        }
         ++segmentNumber;
         // Points of the segment at steps of at most half a cell pass through every cell it
         // crosses; they lie between its ends as computed here.
@@ -382,15 +336,18 @@ class TNearGrid {
           // Within a cell or two side by side: the cells of its ends.
           add(ax, ay, k, i);
           add(bx, by, k, i);
+          work += 2;
           continue;
         }
         const double length = Distance(p[i], p[i + 1]);
         const size_t steps = static_cast<size_t>(std::ceil(2 * length / cell_)) + 1;
+        work += steps + 1;
         for (size_t j = 0; j <= steps; ++j) {
           const double t = static_cast<double>(j) / static_cast<double>(steps);
           add(Cell(p[i].x + t * dx), Cell(p[i].y + t * dy), k, i);
         }
       }
+      stop.Add(work);
     }
     // The entries grouped by cell (a counting sort), each cell's in the order made.
     start_.assign(keys_.size() + 1, 0);
@@ -408,13 +365,18 @@ class TNearGrid {
   bool Near(const TXY &q, const TXY *direction, double reach, TAccept accept) const {
     const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
     const int64_t qx = Cell(q.x), qy = Cell(q.y);
-    for (int64_t ox = -1; ox <= 1; ++ox) {
-      for (int64_t oy = -1; oy <= 1; ++oy) {
+    size_t looked = 1;  // units of work: the look-up and the entries looked at
+    bool near = false;
+    for (int64_t ox = -1; ox <= 1 && !near; ++ox) {
+      for (int64_t oy = -1; oy <= 1 && !near; ++oy) {
         const uint32_t cell = FindCell(qx + ox, qy + oy);
-        if (cell != kNoCell && NearIn(cell, q, direction, reach, parallelCos, accept)) return true;
+        if (cell == kNoCell) continue;
+        looked += start_[cell + 1] - start_[cell];
+        near = NearIn(cell, q, direction, reach, parallelCos, accept);
       }
     }
-    return false;
+    stop_.Add(looked);
+    return near;
   }
 
  private:
@@ -482,6 +444,7 @@ class TNearGrid {
   uint32_t FindCell(int64_t x, int64_t y) const { return table_.empty() ? kNoCell : table_[Slot(x, y)]; }
 
   const TPolylines &pieces_;
+  TStopCheck &stop_;
   double cell_ = 1;
   std::vector<TKey> keys_;       // of each cell
   std::vector<uint32_t> table_;  // open-addressing hash of keys_: cell numbers, kNoCell where empty
@@ -496,11 +459,12 @@ class TNearGrid {
 // (cutTree holds them), where a face in front or the edge of the field of view cuts a line off.
 void AddPassingLines(const TPolylines &pieces, const std::vector<bool> &removed, const TNearGrid &own,
                      const TNearGrid *other, const std::vector<TXY> &cutEnds, const TPointTree *cutTree,
-                     double tolerance, TEnds &ends) {
+                     double tolerance, TEnds &ends, TStopCheck &stop) {
   std::vector<bool> done(ends.Nodes(), false);
   for (uint32_t e = 0; e < 2 * pieces.size(); ++e) {
     const uint32_t node = ends.Node(e);
     if (removed[e / 2] || done[node]) continue;
+    if (stop.Stopped()) return;
     done[node] = true;
     const TSpan<uint32_t> at = ends.EndsAt(node);
     const auto passing = [&](uint32_t k) {
@@ -539,7 +503,7 @@ double CellFor(const TPolylines &lines, double tolerance) {
 // that joins two others (a small crease at a corner), or one that meets other lines at a wide angle
 // (an edge of a box running close to the edge of a box behind it), is kept however near it lies.
 void RemoveDoubled(const TPolylines &pieces, const std::vector<double> &lengths, double reach, TEnds &ends,
-                   std::vector<bool> &removed) {
+                   std::vector<bool> &removed, TStopCheck &stop) {
   std::vector<uint32_t> order;
   for (uint32_t i = 0; i < pieces.size(); ++i)
     if (!removed[i]) order.push_back(i);
@@ -548,9 +512,13 @@ void RemoveDoubled(const TPolylines &pieces, const std::vector<double> &lengths,
     return lengths[a] > lengths[b] || (lengths[a] == lengths[b] && a < b);
   };
   std::sort(order.begin(), order.end(), longer);
-  const TNearGrid grid(pieces, removed, reach);
+  // Cells as wide as the reach, but not narrower than an eighth of the segments' mean length: with
+  // a reach far shorter than the lines, the cells the lines pass through would grow with the
+  // lines' length over the reach rather than with their number.
+  const TNearGrid grid(pieces, removed, std::max(reach, CellFor(pieces, 0) / 8), stop);
   const double parallelCos = std::cos(kDoubledTurnDeg * M_PI / 180);
   for (const uint32_t i : order) {
+    if (stop.Stopped()) return;
     if (!FeatureKind(pieces[i].kind)) continue;
     const auto beside = [&](uint32_t k) { return k != i && !removed[k] && longer(k, i); };
     // Each end free, or where the piece branches off a longer line at a shallow angle with that
@@ -634,8 +602,9 @@ void RemoveIsolated(const TPolylines &pieces, const std::vector<double> &lengths
 }
 
 // 3. Which end each end is joined with (kNoEnd: a stroke ends there).
-std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
-                               const std::vector<bool> &removed) {
+// Joins nothing more once stop asks for a stop.
+std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends, const std::vector<bool> &removed,
+                               TStopCheck &stop) {
   std::vector<uint32_t> partner(2 * pieces.size(), kNoEnd);
   const double kindChangeCos = std::cos(kKindChangeTurnDeg * M_PI / 180);
   const double junctionCos = std::cos(kJunctionTurnDeg * M_PI / 180);
@@ -655,6 +624,7 @@ std::vector<uint32_t> PairEnds(const TPolylines &pieces, const TEnds &ends,
       at.push_back(e);
       direction.push_back(ends.Direction(e));
     }
+    if (stop.Add(at.size() * at.size())) break;
     pairs.clear();
     for (uint32_t a = 0; a < at.size(); ++a) {
       for (uint32_t b = a + 1; b < at.size(); ++b) {
@@ -722,14 +692,17 @@ void Walk(const TPolylines &pieces, const std::vector<double> &lengths, const st
 
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
                                const TView *view3d, const TPolylines *otherLayer,
-                               const std::vector<TXY> *cutEnds) {
+                               const std::vector<TXY> *cutEnds, TStopCheck *stop) {
+  TStopCheck never;
+  TStopCheck &check = stop ? *stop : never;
   if (!(tolerance > 0)) tolerance = 0;
   std::vector<uint32_t> finite, rest;
   for (uint32_t i = 0; i < strokes.size(); ++i) {
     const TPolyline l = strokes[i];
     (l.points.size() >= 2 && AllFinite(l.points) ? finite : rest).push_back(i);
   }
-  TPolylines pieces = CutAtJunctions(strokes, finite, tolerance, view3d);
+  TPolylines pieces = CutAtJunctions(strokes, finite, tolerance, view3d, check);
+  if (check.Stopped()) return {};
   std::vector<double> lengths(pieces.size());
   for (uint32_t i = 0; i < pieces.size(); ++i) lengths[i] = LengthOf(pieces[i].points);
   std::vector<bool> removed(pieces.size(), false);
@@ -737,7 +710,8 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
   std::unique_ptr<TNearGrid> other;
   if (otherLayer && tickLength > 0 && !otherLayer->empty()) {
     other = std::make_unique<TNearGrid>(*otherLayer, std::vector<bool>(otherLayer->size(), false),
-                                        CellFor(*otherLayer, tolerance));
+                                        CellFor(*otherLayer, tolerance), check);
+    if (check.Stopped()) return {};
   }
   // The points where something cuts lines off, finite ones only.
   std::vector<TXY> cut;
@@ -748,25 +722,30 @@ TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, dou
   if (!cut.empty()) cutTree = std::make_unique<TPointTree>(cut);
   if (tickLength > 0) {
     TEnds ends(pieces, tolerance);
-    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(), cut,
-                    cutTree.get(), tolerance, ends);
+    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance), check),
+                    other.get(), cut, cutTree.get(), tolerance, ends, check);
+    if (check.Stopped()) return {};
     RemoveTicks(pieces, lengths, tickLength, ends, removed);
     const size_t before = pieces.size();
-    BridgeGaps(pieces, removed, ends, kGapFraction * tickLength);
+    BridgeGaps(pieces, removed, ends, kGapFraction * tickLength, check);
+    if (check.Stopped()) return {};
     for (size_t i = before; i < pieces.size(); ++i) lengths.push_back(LengthOf(pieces[i].points));
     removed.resize(pieces.size(), false);
     TEnds bridged(pieces, tolerance);
     for (uint32_t i = 0; i < pieces.size(); ++i)
       if (removed[i]) bridged.RemovePiece(i);
-    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance)), other.get(), cut,
-                    cutTree.get(), tolerance, bridged);
-    RemoveDoubled(pieces, lengths, kDoubledFraction * tickLength, bridged, removed);
+    AddPassingLines(pieces, removed, TNearGrid(pieces, removed, CellFor(pieces, tolerance), check),
+                    other.get(), cut, cutTree.get(), tolerance, bridged, check);
+    if (check.Stopped()) return {};
+    RemoveDoubled(pieces, lengths, kDoubledFraction * tickLength, bridged, removed, check);
+    if (check.Stopped()) return {};
     RemoveIsolated(pieces, lengths, tickLength, kDoubledFraction * tickLength, bridged, removed);
   }
   TEnds ends(pieces, tolerance);
   for (uint32_t i = 0; i < pieces.size(); ++i)
     if (removed[i]) ends.RemovePiece(i);
-  const std::vector<uint32_t> partner = PairEnds(pieces, ends, removed);
+  const std::vector<uint32_t> partner = PairEnds(pieces, ends, removed, check);
+  if (check.Stopped()) return {};
   TPolylines out;
   Walk(pieces, lengths, removed, partner, out);
   for (const uint32_t i : rest) {

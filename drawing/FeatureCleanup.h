@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "StopCheck.h"
 #include "vislin/drawing/Polylines.h"
 #include "vislin/drawing/View.h"
 
@@ -58,9 +59,13 @@ namespace vislin {
 // otherLayer, when given, holds the lines of the drawing's other layer (the visible ones, when
 // cleaning hidden lines); cutEnds, when given, the points where lines are cut off (FeatureDrawing
 // finds them in the engine's masks). Neither is needed for a drawing that shows no occlusion.
+// stop, when given, counts the work done and asks the caller's callbacks now and then; when they
+// ask for a stop, the result is empty (stop->Stopped() tells it from a result without strokes).
+// The work grows with the number and length of the segments, near linearly, whatever the spread
+// of their lengths.
 TPolylines CleanFeatureStrokes(const TPolylines &strokes, double tickLength, double tolerance,
                                const TView *view3d = nullptr, const TPolylines *otherLayer = nullptr,
-                               const std::vector<TXY> *cutEnds = nullptr);
+                               const std::vector<TXY> *cutEnds = nullptr, TStopCheck *stop = nullptr);
 
 // The mean length of the polygons' projected edges, the scale of the mesh on the drawing
 // (0 for no polygons).

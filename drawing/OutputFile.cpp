@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -105,6 +106,57 @@ bool IsCancelled(const std::function<bool()> &cancelled) {
   return cancelled && cancelled();
 }
 
+// Writes all of bytes to fd; false with errno set when that fails.
+bool WriteAll(int fd, const char *bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Copies the regular file from to a new file to with the permission bits mode, synced to disk; 0,
+// or an errno value, with nothing left at to.
+int CopyFile(const std::string &from, const std::string &to, mode_t mode) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    return error;
+  }
+  int error = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || !WriteAll(out, buffer.data(), static_cast<size_t>(got))) {
+      error = errno;
+      break;
+    }
+  }
+  if (!error && (fchmod(out, mode) != 0 || fsync(out) != 0)) error = errno;
+  if (close(out) != 0 && !error) error = errno;
+  close(in);
+  if (error) unlink(to.c_str());
+  return error;
+}
+
+// Makes a symbolic link at to with the target of the one at from; 0, or an errno value.
+int CopySymlink(const std::string &from, const std::string &to) {
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t length = readlink(from.c_str(), target.data(), target.size() - 1);
+  if (length < 0) return errno;
+  target[static_cast<size_t>(length)] = '\0';
+  return symlink(target.data(), to.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 TOutputFormat FormatForPath(const std::string &path) {
@@ -131,15 +183,26 @@ struct TOutputSet::TEntry {
   std::string target;
   std::unique_ptr<TTempFile> temp;  // none for standard output
   std::string bytes;                // for standard output
-  std::string backup;               // a hard link to the file target replaced, while it may be restored
+  bool existed = false;             // a file was at target when the set was committed
+  // The file target replaced (a hard link to it, or a copy), while it may be restored.
+  std::string backup;
+  bool keepBackup = false;  // it could not be restored: left for the user
   bool placed = false;
 };
 
-TOutputSet::TOutputSet() = default;
+TOutputSet::TOutputSet(TPlacingCalls calls) : calls_(std::move(calls)) {}
 
 TOutputSet::~TOutputSet() {
   for (const std::unique_ptr<TEntry> &e : entries_)
-    if (!e->backup.empty()) unlink(e->backup.c_str());
+    if (!e->backup.empty() && !e->keepBackup) unlink(e->backup.c_str());
+}
+
+int TOutputSet::Link(const std::string &from, const std::string &to) const {
+  return calls_.link ? calls_.link(from.c_str(), to.c_str()) : link(from.c_str(), to.c_str());
+}
+
+int TOutputSet::Rename(const std::string &from, const std::string &to) const {
+  return calls_.rename ? calls_.rename(from.c_str(), to.c_str()) : rename(from.c_str(), to.c_str());
 }
 
 void TOutputSet::AddDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format,
@@ -206,34 +269,67 @@ void TOutputSet::AddStream(const std::string &path, const std::function<void(TBy
   entries_.push_back(std::move(entry));
 }
 
-void TOutputSet::TakeBack() {
+void TOutputSet::KeepReplaced(TEntry &e) {
+  struct stat info;
+  if (lstat(e.target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;  // nothing replaced: taking back removes the new file
+    Fail(e.target, "cannot look at the file it replaces: ", errno);
+  }
+  e.existed = true;
+  // A directory is never replaced: its rename fails, and nothing needs keeping.
+  if (S_ISDIR(info.st_mode)) return;
+  const std::string backup = e.temp->path() + ".old";
+  if (Link(e.target, backup) == 0) {
+    e.backup = backup;
+    return;
+  }
+  // No hard link can be made (a file system without them, or links to other users' files
+  // refused): a copy of the file, or of the symbolic link, kept instead.
+  int error = errno;
+  if (S_ISREG(info.st_mode))
+    error = CopyFile(e.target, backup, info.st_mode & 07777);
+  else if (S_ISLNK(info.st_mode))
+    error = CopySymlink(e.target, backup);
+  if (error != 0) Fail(e.target, "cannot keep a copy of the file it replaces: ", error);
+  e.backup = backup;
+}
+
+std::string TOutputSet::TakeBack() {
+  std::string notKept;
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     TEntry &e = **it;
     if (!e.placed || !e.temp) continue;
+    e.placed = false;
     if (!e.backup.empty()) {
-      if (rename(e.backup.c_str(), e.target.c_str()) == 0) e.backup.clear();
-    } else {
+      if (Rename(e.backup, e.target) == 0) {
+        e.backup.clear();
+      } else {
+        // The file replaced stays where it is, and the user is told where.
+        e.keepBackup = true;
+        notKept += "; the file '" + e.target + "' replaced could not be put back (" + std::strerror(errno) +
+                   "): it is kept as '" + e.backup + "'";
+      }
+    } else if (!e.existed) {
       unlink(e.target.c_str());
     }
-    e.placed = false;
   }
+  return notKept;
 }
 
 bool TOutputSet::Commit(const std::function<bool()> &cancelled) {
   if (IsCancelled(cancelled)) return false;
-  // With more than one output, each file replaced keeps a hard link until all are in place, so that
-  // a later failure can put it back.
-  const bool several = entries_.size() > 1;
+  // With more than one output, the file each replaces is kept until all are in place, so that a
+  // later failure can put it back; all are kept before any is put in place, so that one that
+  // cannot be kept stops the commit with nothing changed.
+  if (entries_.size() > 1)
+    for (const std::unique_ptr<TEntry> &e : entries_)
+      if (e->temp) KeepReplaced(*e);
   for (const std::unique_ptr<TEntry> &e : entries_) {
     if (!e->temp) continue;
-    if (several) {
-      const std::string backup = e->temp->path() + ".old";
-      if (link(e->target.c_str(), backup.c_str()) == 0) e->backup = backup;
-    }
-    if (rename(e->temp->path().c_str(), e->target.c_str()) != 0) {
+    if (Rename(e->temp->path(), e->target) != 0) {
       const int error = errno;
-      TakeBack();
-      Fail(e->target, "", error);
+      const std::string notKept = TakeBack();
+      throw std::runtime_error("cannot write '" + e->target + "': " + std::strerror(error) + notKept);
     }
     e->temp->Release();
     e->placed = true;
@@ -243,8 +339,9 @@ bool TOutputSet::Commit(const std::function<bool()> &cancelled) {
     if (std::fwrite(e->bytes.data(), 1, e->bytes.size(), stdout) != e->bytes.size() ||
         std::fflush(stdout) != 0) {
       const int error = errno;
-      TakeBack();
-      throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error));
+      const std::string notKept = TakeBack();
+      throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error) +
+                               notKept);
     }
   }
   for (const std::unique_ptr<TEntry> &e : entries_) {

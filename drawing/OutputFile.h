@@ -31,13 +31,20 @@ TOutputFormat FormatForPath(const std::string &path);
 void WriteDrawing(const TDrawing &drawing, const TStyle &style, TOutputFormat format, const std::string &path,
                   const std::function<bool()> &cancelled);
 
+// The file system calls with which a set of outputs is put in place; a test puts in ones that fail.
+// Empty: the system's link(2) and rename(2). Each returns 0, or -1 with errno set.
+struct TPlacingCalls {
+  std::function<int(const char *from, const char *to)> link;
+  std::function<int(const char *from, const char *to)> rename;
+};
+
 // The outputs of one run, put in place all together or not at all. Each is rendered and written
 // completely to its temporary file (as WriteDrawing does) when added; Commit then renames them all
 // over their paths and writes what goes to standard output. Whatever has not been committed when
 // the set is destroyed is removed, so a run that fails before Commit leaves no new output behind.
 class TOutputSet {
  public:
-  TOutputSet();
+  explicit TOutputSet(TPlacingCalls calls = {});
   ~TOutputSet();
   TOutputSet(const TOutputSet &) = delete;
   TOutputSet &operator=(const TOutputSet &) = delete;
@@ -54,14 +61,26 @@ class TOutputSet {
   void AddStream(const std::string &path, const std::function<void(TByteSink &)> &write);
 
   // Returns false, with nothing put in place, when cancelled (may be empty) returns true; else renames
-  // every file into place in the order added, then writes standard output, and returns true. When a
-  // rename or standard output fails, the files already renamed are taken back (a file they replaced
-  // is restored) and std::runtime_error names the path and the reason.
+  // every file into place in the order added, then writes standard output, and returns true. With
+  // more than one output, each file that an output replaces is first kept next to it (a hard link,
+  // or a copy where no hard link can be made); when one cannot be kept, nothing is put in place and
+  // std::runtime_error names its path. When a rename or standard output fails, the files already
+  // renamed are taken back: the files they replaced are restored, the new ones removed, and
+  // std::runtime_error names the path and the reason. A file that existed before is never removed:
+  // should it not go back in place, the error names the file that holds it.
   bool Commit(const std::function<bool()> &cancelled);
 
  private:
   struct TEntry;
-  void TakeBack();
+  // Keeps the file that the entry's output replaces, if there is one.
+  void KeepReplaced(TEntry &e);
+  // Takes back the outputs put in place; returns what the error is to add about files replaced
+  // that did not go back.
+  std::string TakeBack();
+  int Link(const std::string &from, const std::string &to) const;
+  int Rename(const std::string &from, const std::string &to) const;
+
+  TPlacingCalls calls_;
   std::vector<std::unique_ptr<TEntry>> entries_;
 };
 

@@ -18,6 +18,7 @@
 #include "LinePieces.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "OutputPaths.h"
 #include "Progress.h"
 #include "vislin.h"
 #include "vislin/drawing.h"
@@ -146,6 +147,7 @@ int RunApp(int argc, const char *const *argv) {
   const std::string inputName = InputName(o);
   try {
     // Checked before the work starts, so that a typing error costs no computation.
+    CheckOutputPaths(o);
     if (!o.output.empty()) RequireCairo(OutputFormatOfPath(o.output));
     TScene scene = ReadScene(o.input, o.format);
     // The view is made before the lines are read, so that a fault in it is told first.

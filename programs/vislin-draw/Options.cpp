@@ -487,6 +487,7 @@ Other:
   --version                 the program's version
 
 Ctrl-C stops a computation; nothing is written then. When one output cannot be written, none is.
+An output that is the same file as another output or as an input is refused (status 2).
 A scene with no face to draw is reported on standard error: a file without faces (an empty
 file) still gives its empty page and status 0; a file whose faces are all unusable (degenerate:
 no area) is bad input, status 1, and nothing is written.

@@ -60,10 +60,11 @@ bool TProgressBar::Update(double fraction) {
   if (fraction <= 0) {  // the computation starts
     drawn_ = false;
     start_ = lastDraw_ = now;
-  } else if (fraction >= 1) {  // and ends
+  } else if (fraction >= 1) {  // and ends; the cleaning of the strokes after it reports 1 again
     if (drawn_) {
       Draw(1.0, Seconds());
       std::fputc('\n', stderr);
+      drawn_ = false;
     }
   } else if (show_) {
     const double seconds = std::chrono::duration<double>(now - start_).count();

@@ -2,8 +2,10 @@
 // drawings on several threads at once, mesh scenes from arrays, writing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -317,6 +319,61 @@ TEST(Progress, AStopCallbackAloneIsAskedAsOftenAndStops) {
   EXPECT_TRUE(stopped.interrupted);
   EXPECT_TRUE(stopped.drawing.visible.empty());
   EXPECT_EQ(asked, 2);
+}
+
+// The cube with feature edges and a line of many short steps beside it, back in one long
+// diagonal: the computation is done at once, the cleaning of the strokes after it takes many
+// units of work.
+vislin::TDrawOptions CubeWithStepsOptions() {
+  vislin::TDrawOptions o = Looking({0, 1, 0});
+  o.edges = vislin::TEdges::kFeature;
+  std::vector<TXyz> steps;
+  for (int i = 0; i <= 20000; ++i) steps.push_back({i / 1000.0, -5.0 + (i % 2) * 1e-4, 0});
+  steps.push_back({0, 15, 20});
+  o.lines = {steps};
+  return o;
+}
+
+TEST(Progress, TheCleaningAfterTheComputationIsStoppedTheSameWay) {
+  const vislin::TScene cube = Cube();
+  vislin::TDrawOptions o = CubeWithStepsOptions();
+  // Not stopped: the progress callback hears 1 at the end of the computation and again while the
+  // strokes are cleaned; the stop callback is asked at the same times.
+  std::vector<double> seen;
+  int stops = 0;
+  o.progress = [&seen](double f) {
+    seen.push_back(f);
+    return false;
+  };
+  o.stop = [&stops] { return ++stops < 0; };
+  const vislin::TDrawResult done = vislin::Draw(cube, o);
+  EXPECT_FALSE(done.interrupted);
+  EXPECT_FALSE(done.drawing.visible.empty());
+  ASSERT_GE(std::count(seen.begin(), seen.end(), 1.0), 2);
+  EXPECT_EQ(seen.back(), 1);
+  EXPECT_EQ(static_cast<size_t>(stops), seen.size());
+  // The progress callback asking for a stop at its first report while the strokes are cleaned, or
+  // the stop callback alone at its last question (one while they are cleaned): interrupted,
+  // nothing drawn.
+  int reports = 0;
+  o.progress = [&reports](double f) { return f == 1 && ++reports == 2; };
+  o.stop = nullptr;
+  int asked = 0;
+  const int last = stops;
+  const std::function<bool()> atLast = [&asked, last] { return ++asked == last; };
+  for (const bool byStop : {false, true}) {
+    SCOPED_TRACE(byStop ? "stop callback" : "progress callback");
+    if (byStop) {
+      o.progress = nullptr;
+      o.stop = atLast;
+    }
+    const vislin::TDrawResult stopped = vislin::Draw(cube, o);
+    EXPECT_TRUE(stopped.interrupted);
+    EXPECT_TRUE(stopped.drawing.visible.empty());
+    EXPECT_TRUE(stopped.drawing.hidden.empty());
+  }
+  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(asked, last);
 }
 
 TEST(MeshScene, RefusesBadArraysNamingTheFace) {

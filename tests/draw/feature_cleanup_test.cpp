@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "FeatureCleanup.h"
+#include "StopCheck.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -17,6 +20,7 @@ namespace {
 using vislin::CleanFeatureStrokes;
 using vislin::TPolyline;
 using vislin::TPolylines;
+using vislin::TStopCheck;
 using vislin::TStrokeKind;
 using TPoints = std::vector<TXY>;
 
@@ -231,6 +235,89 @@ TEST(FeatureCleanup, ThreeDimensionalPointsGoAlongAndTheCutGetsItsOwn) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// A silhouette of n steps of length 1 zig-zagging a little along the x axis, then back over them in
+// one long diagonal, and a crease along the x axis below it with a stroke ending on it at every
+// tenth step: a long line among many short strokes, with junctions to cut at.
+TPolylines StepsAndDiagonal(int n) {
+  std::vector<TXY> p;
+  for (int i = 0; i <= n; ++i) p.push_back({static_cast<double>(i), 1 + (i % 2) * 0.1});
+  p.push_back({0, static_cast<double>(n)});
+  TPolylines lines;
+  lines.Add(p.data(), p.size(), kSil);
+  lines.Add({{0, 0}, {static_cast<double>(n), 0}}, kCrease);
+  for (int i = 5; i < n; i += 10) lines.Add({{i + 0.5, -3}, {i + 0.5, 0}}, kCrease);
+  return lines;
+}
+
+// The work of cleaning the strokes, counted.
+uint64_t WorkOf(const TPolylines &strokes, double tickLength) {
+  TStopCheck check;
+  CleanFeatureStrokes(strokes, tickLength, kTolerance, nullptr, nullptr, nullptr, &check);
+  return check.Work();
+}
+
+TEST(FeatureCleanup, WorkGrowsWithTheStrokesNotWithTheSpreadOfTheirLengths) {
+  // Twice the steps make the diagonal twice as long: the cells of its box would be four times as
+  // many. For tick lengths from none to far longer than the steps, and far shorter.
+  for (const double tickLength : {0.0, 1e-4, 2.0, 1000.0}) {
+    SCOPED_TRACE(tickLength);
+    const uint64_t small = WorkOf(StepsAndDiagonal(2000), tickLength);
+    const uint64_t large = WorkOf(StepsAndDiagonal(4000), tickLength);
+    EXPECT_GT(small, 2000u);
+    EXPECT_LE(large, small * 9 / 4);
+    EXPECT_LE(small, 64u * 2000u);
+  }
+}
+
+TEST(FeatureCleanup, AStopRequestEndsTheWorkAndLeavesNoStrokes) {
+  const TPolylines strokes = StepsAndDiagonal(20000);
+  // Not stopped: the whole work, the stop callback asked once per kAskEvery units at most.
+  int asks = 0;
+  const std::function<bool()> count = [&asks] { return ++asks < 0; };
+  TStopCheck whole(nullptr, &count);
+  const TPolylines all = CleanFeatureStrokes(strokes, 2, kTolerance, nullptr, nullptr, nullptr, &whole);
+  EXPECT_FALSE(whole.Stopped());
+  EXPECT_FALSE(all.empty());
+  ASSERT_GE(asks, 4);
+  EXPECT_LE(static_cast<uint64_t>(asks), whole.Work() / TStopCheck::kAskEvery);
+  // Stopped at each ask in turn: nothing comes out, the callback is not asked again, and little
+  // work follows the stop, wherever in the clean-up it falls.
+  for (int stopAt = 1; stopAt <= asks; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    int asked = 0;
+    uint64_t workAtStop = 0;
+    TStopCheck *running = nullptr;
+    const std::function<bool()> stopHere = [&] {
+      if (++asked != stopAt) return false;
+      workAtStop = running->Work();
+      return true;
+    };
+    TStopCheck check(nullptr, &stopHere);
+    running = &check;
+    const TPolylines out = CleanFeatureStrokes(strokes, 2, kTolerance, nullptr, nullptr, nullptr, &check);
+    EXPECT_TRUE(check.Stopped());
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(asked, stopAt);
+    EXPECT_LE(check.Work() - workAtStop, TStopCheck::kAskEvery);
+  }
+}
+
+TEST(FeatureCleanup, ProgressIsToldTheComputationIsDoneAndAskedBeforeStop) {
+  const TPolylines strokes = StepsAndDiagonal(20000);
+  std::vector<double> fractions;
+  int stops = 0;
+  const std::function<bool(double)> progress = [&fractions](double f) {
+    fractions.push_back(f);
+    return fractions.size() == 3;
+  };
+  const std::function<bool()> stop = [&stops] { return ++stops < 0; };
+  TStopCheck check(&progress, &stop);
+  EXPECT_TRUE(CleanFeatureStrokes(strokes, 2, kTolerance, nullptr, nullptr, nullptr, &check).empty());
+  EXPECT_TRUE(check.Stopped());
+  EXPECT_EQ(fractions, std::vector<double>(3, 1.0));
+  EXPECT_EQ(stops, 2);  // not after progress asked for the stop
 }
 
 }  // namespace

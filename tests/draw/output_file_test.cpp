@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -318,6 +319,161 @@ TEST_F(OutputDir, OutputSetPutsAllOutputsInPlaceOrNone) {
   EXPECT_EQ(ReadFile(masks), "new masks");
   EXPECT_EQ(fs::status(masks).permissions(), fs::perms(0600));
   EXPECT_EQ(Listing(), before);
+}
+
+// How the file that an output replaces is kept while the outputs of a set go in place, and given
+// back when a later output fails: by a hard link, or by a copy where link() is refused (file
+// systems without hard links, or links to other users' files refused).
+struct TTakeBackCase {
+  std::string name;
+  bool linkFails;
+  std::string replaced;  // at the drawing's path before: "file", "symlink" or "" (nothing)
+};
+
+void PrintTo(const TTakeBackCase &row, std::ostream *os) {
+  *os << row.name;
+}
+
+class TakeBack : public OutputDir, public testing::WithParamInterface<TTakeBackCase> {
+ protected:
+  // link() as the row has it, counted.
+  vislin::TPlacingCalls Calls() {
+    vislin::TPlacingCalls calls;
+    calls.link = [this](const char *from, const char *to) {
+      ++links_;
+      if (!GetParam().linkFails) return link(from, to);
+      errno = EPERM;
+      return -1;
+    };
+    return calls;
+  }
+  int links_ = 0;
+};
+
+TEST_P(TakeBack, PutsBackWhatWasThereAndLeavesNothingElse) {
+  const TTakeBackCase &c = GetParam();
+  const std::string drawing = Path("plot.svg"), masks = Path("masks.txt");
+  if (c.replaced == "file") MakeFile(drawing, "old drawing", fs::perms(0640));
+  if (c.replaced == "symlink") {
+    MakeFile(Path("real.svg"), "linked drawing", fs::perms(0644));
+    fs::create_symlink("real.svg", drawing);
+  }
+  {
+    vislin::TOutputSet set(Calls());
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(masks, "new masks");
+    // The second output's path turns into a directory: its rename fails once the drawing is in
+    // place.
+    fs::create_directory(masks);
+    MakeFile(fs::path(masks) / "inside", "x", fs::perms(0644));
+    try {
+      set.Commit({});
+      FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+      EXPECT_NE(std::string(e.what()).find("'" + masks + "'"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("kept as"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(links_, c.replaced.empty() ? 0 : 1);
+  if (c.replaced == "file") {
+    EXPECT_EQ(ReadFile(drawing), "old drawing");
+    EXPECT_EQ(fs::status(drawing).permissions(), fs::perms(0640));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"masks.txt", "plot.svg"}));
+  } else if (c.replaced == "symlink") {
+    EXPECT_TRUE(fs::is_symlink(drawing));
+    EXPECT_EQ(fs::read_symlink(drawing), "real.svg");
+    EXPECT_EQ(ReadFile(Path("real.svg")), "linked drawing");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"masks.txt", "plot.svg", "real.svg"}));
+  } else {
+    EXPECT_EQ(Listing(), std::vector<std::string>{"masks.txt"});
+  }
+  // With every output going in place, the kept files go.
+  fs::remove_all(masks);
+  {
+    vislin::TOutputSet set(Calls());
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(masks, "new masks");
+    EXPECT_TRUE(set.Commit({}));
+  }
+  EXPECT_EQ(ReadFile(drawing), vislin::RenderSvg(Square(), TStyle()));
+  EXPECT_EQ(ReadFile(masks), "new masks");
+  EXPECT_EQ(Listing().size(), c.replaced == "symlink" ? 3u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakeBack,
+                         testing::Values(TTakeBackCase{"file kept by a hard link", false, "file"},
+                                         TTakeBackCase{"file copied without hard links", true, "file"},
+                                         TTakeBackCase{"symbolic link kept by a hard link", false, "symlink"},
+                                         TTakeBackCase{"symbolic link copied without hard links", true,
+                                                       "symlink"},
+                                         TTakeBackCase{"new file removed", true, ""}),
+                         kvtest::CaseName<TTakeBackCase>);
+
+// A file that can be neither linked nor copied (a named pipe where link() is refused) stops the
+// commit before any output is in place.
+TEST_F(OutputDir, AFileThatCannotBeKeptStopsTheCommitWithNothingChanged) {
+  const std::string drawing = Path("plot.svg"), pipe = Path("masks.txt");
+  MakeFile(drawing, "old drawing", fs::perms(0644));
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const std::vector<std::string> before = Listing();
+  vislin::TPlacingCalls calls;
+  calls.link = [](const char *, const char *) {
+    errno = EPERM;
+    return -1;
+  };
+  {
+    vislin::TOutputSet set(calls);
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(pipe, "new masks");
+    try {
+      set.Commit({});
+      FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+      EXPECT_EQ(
+          std::string(e.what()),
+          "cannot write '" + pipe + "': cannot keep a copy of the file it replaces: Operation not permitted");
+    }
+  }
+  EXPECT_EQ(ReadFile(drawing), "old drawing");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(Listing(), before);
+}
+
+// When a file replaced cannot be put back, it is not removed: the error says where it is.
+TEST_F(OutputDir, AFileThatCannotBePutBackIsKeptAndNamed) {
+  const std::string drawing = Path("plot.svg"), masks = Path("masks.txt");
+  MakeFile(drawing, "old drawing", fs::perms(0644));
+  vislin::TPlacingCalls calls;
+  calls.rename = [](const char *from, const char *to) {
+    const std::string name = from;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0) {
+      errno = EIO;
+      return -1;
+    }
+    return rename(from, to);
+  };
+  std::string kept;
+  {
+    vislin::TOutputSet set(calls);
+    set.AddDrawing(Square(), TStyle(), TOutputFormat::kSvg, drawing);
+    set.AddText(masks, "new masks");
+    fs::create_directory(masks);
+    MakeFile(fs::path(masks) / "inside", "x", fs::perms(0644));
+    try {
+      set.Commit({});
+      FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+      const std::string message = e.what();
+      const std::string said = "the file '" + drawing +
+                               "' replaced could not be put back (Input/output error): " + "it is kept as '";
+      const size_t at = message.find(said);
+      ASSERT_NE(at, std::string::npos) << message;
+      kept = message.substr(at + said.size(), message.size() - at - said.size() - 1);
+    }
+  }
+  EXPECT_EQ(fs::path(kept).parent_path(), dir_);
+  EXPECT_EQ(ReadFile(kept), "old drawing");
+  EXPECT_EQ(ReadFile(drawing), vislin::RenderSvg(Square(), TStyle()));
 }
 
 }  // namespace

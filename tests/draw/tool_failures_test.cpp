@@ -174,6 +174,78 @@ TEST(ToolOutputs, AnOutputThatCannotBeWrittenLeavesTheOthersUntouched) {
   EXPECT_EQ(names, "old.svg\nstderr\nstdout\n");
 }
 
+// An output that names the same file as another output or as an input is refused before any work,
+// naming both, and nothing is written or changed: by the same path, by a path that differs only in
+// form (of a file there or not yet there), by a link to the file, or by standard output twice.
+TEST(ToolOutputs, AnOutputThatIsAnotherFileOfTheRunIsRefused) {
+  TempDir dir;
+  const std::string model =
+      dir.Write("model.obj", ReadFile(std::string(VISLIN_SOURCE_DIR) + "/examples/blocks.obj"));
+  const std::string scene = dir.Write("scene.svg", ReadFile(model));  // an OBJ file, despite its name
+  const std::string lines = dir.Write("lines.txt", "0 0 0\n1 1 1\n");
+  const std::string out = dir.File("out.svg"), masks = dir.File("masks.txt"), fresh = dir.File("fresh.svg");
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  ASSERT_EQ(link(model.c_str(), dir.File("hard.txt").c_str()), 0);
+  ASSERT_EQ(symlink("out.svg", dir.File("soft.svg").c_str()), 0);
+  struct TCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string message;  // after "vislin-draw: "
+  };
+  const TCase cases[] = {
+      {"masks onto the drawing",
+       {model, "-o", out, "--masks", out},
+       "--masks '" + out + "' is the same file as -o '" + out + "': one output would replace the other"},
+      {"the same path in another form",
+       {model, "-o", out, "--masks", dir.File("./sub/../out.svg")},
+       "--masks '" + dir.File("./sub/../out.svg") + "' is the same file as -o '" + out + "'"},
+      {"a new file's path in another form",
+       {model, "-o", fresh, "--masks", dir.File("sub//.././fresh.svg")},
+       "--masks '" + dir.File("sub//.././fresh.svg") + "' is the same file as -o '" + fresh + "'"},
+      {"masks onto the input",
+       {model, "--masks", model},
+       "--masks '" + model + "' is the same file as the input '" + model +
+           "': writing it would replace a file the run reads"},
+      {"drawing onto the input",
+       {scene, "--format", "obj", "-o", scene},
+       "-o '" + scene + "' is the same file as the input '" + scene + "'"},
+      {"masks onto a hard link of the input",
+       {model, "-o", out, "--masks", dir.File("hard.txt")},
+       "--masks '" + dir.File("hard.txt") + "' is the same file as the input '" + model + "'"},
+      {"masks onto the lines",
+       {model, "--lines", lines, "-o", out, "--masks", lines},
+       "--masks '" + lines + "' is the same file as --lines '" + lines + "'"},
+      {"both to standard output",
+       {model, "-o", "-", "--masks", "-"},
+       "-o - and --masks - would both write to standard output"},
+  };
+  std::ofstream(out) << "old drawing";
+  const std::string modelBytes = ReadFile(model);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(masks.c_str());
+    const TRun r = RunTool(c.args, dir);
+    EXPECT_EQ(r.status, vislin::kExitUsage) << r.err;
+    EXPECT_EQ(r.err.rfind("vislin-draw: " + c.message, 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(ReadFile(out), "old drawing");
+    EXPECT_EQ(ReadFile(model), modelBytes);
+    EXPECT_EQ(ReadFile(scene), modelBytes);
+    EXPECT_EQ(ReadFile(lines), "0 0 0\n1 1 1\n");
+    EXPECT_FALSE(Exists(fresh));
+    EXPECT_FALSE(Exists(masks));
+  }
+  // A symbolic link to the drawing is the drawing: refused. Outputs whose names merely look alike
+  // are written.
+  const TRun linked = RunTool({model, "-o", out, "--masks", dir.File("soft.svg")}, dir);
+  EXPECT_EQ(linked.status, vislin::kExitUsage) << linked.err;
+  EXPECT_NE(linked.err.find("is the same file as -o '" + out + "'"), std::string::npos) << linked.err;
+  const TRun alike = RunTool({model, "-o", out, "--masks", out + ".txt"}, dir);
+  EXPECT_EQ(alike.status, 0) << alike.err;
+  EXPECT_EQ(ReadFile(out).substr(0, 5), "<?xml");
+  EXPECT_EQ(ReadFile(out + ".txt").substr(0, 2), "0 ");
+}
+
 // ---- Scenes with nothing to draw ----------------------------------------------------------------
 
 // A binary STL file: facet i with the corners of corners(i).

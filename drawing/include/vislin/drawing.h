@@ -118,7 +118,9 @@ struct TDrawOptions {
   bool keepResults = false;            // keep every polygon's projected points and mask
   // Called on the calling thread now and then during the computation with an estimate of the
   // fraction done (0 at the start, 1 at the end); returning true stops the computation, and Draw
-  // returns with interrupted set. May be empty. The estimate costs a pass over the scene.
+  // returns with interrupted set. With feature edges it is called on with 1 while the strokes are
+  // cleaned after the computation, and stops that the same way. May be empty. The estimate costs a
+  // pass over the scene.
   std::function<bool(double fraction)> progress;
   // Asked as often as progress, without the estimate (a caller that only wants to be able to stop
   // the computation, such as on Ctrl-C); returning true stops it the same way. May be empty.
@@ -152,7 +154,8 @@ struct TDrawResult {
   int32_t frontFaces = 0;       // accepted contours whose face faces the viewer
   double computeSeconds = 0;    // the hidden-line computation itself
   double engineSeconds = 0;     // all time inside the library's C interface
-  bool interrupted = false;     // the progress callback stopped the computation; drawing is empty
+  bool interrupted = false;     // a callback stopped the computation or the cleaning after it:
+                                // the drawing is empty
   // With keepResults: every accepted polygon's projected points and mask, in buffer order.
   TPolygonResults polygons;
   std::vector<TLineResult> lines;  // the user's lines, then the intersection lines
