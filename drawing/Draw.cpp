@@ -253,8 +253,8 @@ TDrawResult DrawScene(const TScene &scene, TScene *own, const TDrawOptions &opti
   result.engineSeconds += SecondsSince(freeStart);
   // Each page line drawn once: edges that the view lines up, pieces that overlap and hidden pieces
   // under visible ones are cut to what no other piece draws, before anything is joined.
-  result.drawing =
-      WithoutOverlaps(result.drawing, OverlapTolerance(result.drawing, view), kStrokeTolerance, view3d);
+  const double overlapTolerance = OverlapTolerance(result.drawing, view);
+  result.drawing = WithoutOverlaps(std::move(result.drawing), overlapTolerance, kStrokeTolerance, view3d);
   // A camera draws what lies in its field of view only.
   if (view.window > 0) {
     std::vector<TXY> *cuts = features ? &cutEnds : nullptr;

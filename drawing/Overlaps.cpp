@@ -532,4 +532,12 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
   return out;
 }
 
+TDrawing WithoutOverlaps(TDrawing &&drawing, double tolerance, double pointTolerance, const TView *view3d) {
+  if (!(tolerance >= 0)) tolerance = 0;
+  if (!(pointTolerance >= 0)) pointTolerance = 0;
+  TDrawing out;
+  if (!CutOnce(drawing, tolerance, pointTolerance, view3d, out)) return std::move(drawing);
+  return out;
+}
+
 }  // namespace vislin
