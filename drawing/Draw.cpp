@@ -12,6 +12,7 @@
 
 #include "BreakCounter.h"
 #include "BufferState.h"
+#include "EngineMesh.h"
 #include "EngineView.h"
 #include "ExpectedChecks.h"
 #include "FeatureCleanup.h"
@@ -101,7 +102,9 @@ double PolylineLength(const TPolylines &lines) {
 
 namespace {
 
-TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
+// own: the scene itself when it is the drawing's own, to be changed and freed as the drawing goes
+// on; null when the scene is the caller's.
+TDrawResult DrawScene(const TScene &scene, TScene *own, const TDrawOptions &options) {
   TDrawResult result;
   const TView view = MakeView(options.view, scene);
   result.view = view;
@@ -134,51 +137,32 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
     state.breaks = &breaks;
     InstallBreakCounter(h);
   }
-  // 1. All polygons in one batch; a hole whose contour was rejected is left out too, since the
-  // engine would give it to the contour before. The points are made engine points a block of
-  // polygons at a time, then handed over, so that the time in the engine can be told apart.
-  std::vector<int32_t> sceneIndex;
-  sceneIndex.reserve(scene.PolygonCount());
-  size_t corners = 0;  // of the polygons added
-  bool contourAccepted = false;
-  std::vector<TXyz> points;
-  std::vector<uint32_t> ends;  // of each polygon of the block in points
-  constexpr size_t kBlockPoints = 1 << 16;
+  // 1. All polygons in one batch, as one mesh: each vertex made an engine point once. A scene that
+  // is the drawing's own and that nothing looks at again once the engine has its copy (the
+  // engine's own drawing) has its vertices made engine points where they lie, and is freed after.
+  const bool engineDraws = !features && !options.points3d;
+  const bool inPlace = own != nullptr && engineDraws;
   KVSDSetChanging(h, -1);
-  for (size_t next = 0; next < scene.PolygonCount();) {
-    const size_t blockStart = next;
-    points.clear();
-    ends.clear();
-    for (; next < scene.PolygonCount() && points.size() < kBlockPoints; ++next) {
-      const TScenePolygon poly = scene.Polygon(next);
-      for (size_t k = 0; k < poly.size(); ++k) points.push_back(view.ToEngine(poly.Point(k)));
-      ends.push_back(static_cast<uint32_t>(points.size()));
-    }
-    const auto start = TClock::now();
-    for (size_t i = blockStart; i < next; ++i) {
-      const bool hole = scene.IsHole(i);
-      if (hole && !contourAccepted) {
-        ++result.polygonsSkipped;
-        continue;
-      }
-      const uint32_t first = i == blockStart ? 0 : ends[i - blockStart - 1];
-      const auto count = static_cast<int32_t>(ends[i - blockStart] - first);
-      corners += static_cast<size_t>(count);
-      const auto before = static_cast<int32_t>(sceneIndex.size());
-      const int32_t last = hole ? KVSDAddHole(h, count, points.data() + first)
-                                : KVSDAddContour(h, count, points.data() + first);
-      if (*KVLastError() != 0) throw std::runtime_error(std::string("the engine failed: ") + KVLastError());
-      const bool accepted = last == before;
-      if (!hole) contourAccepted = accepted;
-      if (accepted) {
-        sceneIndex.push_back(static_cast<int32_t>(i));
-      } else {
-        ++result.polygonsSkipped;
-      }
-    }
-    result.engineSeconds += SecondsSince(start);
+  TEngineMesh mesh;
+  {
+    std::vector<TXyz> points;
+    std::vector<TXyz> &enginePoints = inPlace ? own->vertices : points;
+    ToEnginePoints(view, scene.vertices, enginePoints);
+    mesh = AddSceneMesh(h, scene, enginePoints.data());
   }
-  std::vector<TXyz>().swap(points);
+  result.engineSeconds += mesh.engineSeconds;
+  result.polygonsSkipped = mesh.skipped;
+  const size_t corners = mesh.corners;
+  // The polygons stored, in the engine's order: whether each is a hole, and when the results are
+  // kept, which scene polygon it is.
+  const bool keep = options.keepResults || !engineDraws;
+  std::vector<bool> holes(mesh.sceneIndex.size());
+  for (size_t i = 0; i < holes.size(); ++i) holes[i] = scene.IsHole(static_cast<size_t>(mesh.sceneIndex[i]));
+  std::vector<int32_t> sceneIndex;
+  if (keep) sceneIndex = std::move(mesh.sceneIndex);
+  mesh = TEngineMesh();
+  // The engine's own drawing needs nothing more of the polygons, which it holds a copy of.
+  if (inPlace) *own = TScene();
   // The user's lines, in the same batch.
   std::vector<TXyz> linePoints;
   for (const std::vector<TXyz> &line : options.lines) {
@@ -186,9 +170,6 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
     for (const TXyz &p : line) linePoints.push_back(view.ToEngine(p));
     KVSDAddLine(h, static_cast<int32_t>(linePoints.size()), linePoints.data());
   }
-  // The engine's own drawing needs nothing more of the polygons, which it holds a copy of.
-  const bool engineDraws = !features && !options.points3d;
-  if (engineDraws) scene.ReleaseGeometry();
   // 2. Closing the batch computes.
   const auto computeStart = TClock::now();
   KVSDSetChanging(h, 0);
@@ -204,18 +185,16 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   // 3. The results, polygon by polygon; a hole faces the way its contour does. They are kept for
   // the drawing from masks and when asked for; otherwise each is only looked at for its facing.
   const auto resultsStart = TClock::now();
-  const bool keep = options.keepResults || !engineDraws;
-  result.polygonsAccepted = static_cast<int32_t>(sceneIndex.size());
-  if (keep) result.polygons.Reserve(sceneIndex.size(), 4 * sceneIndex.size(), 2 * sceneIndex.size());
+  result.polygonsAccepted = static_cast<int32_t>(holes.size());
+  if (keep) result.polygons.Reserve(holes.size(), 4 * holes.size(), 2 * holes.size());
   std::vector<TXY> points2d;
   bool faceFront = false;
   for (int32_t i = 0; i < result.polygonsAccepted; ++i) {
-    const int32_t scenePolygon = sceneIndex[static_cast<size_t>(i)];
     const auto pointCount = static_cast<size_t>(std::max(0, KVSDGetArray2d(h, i, nullptr)));
     const TXY *p = nullptr;
     if (keep) {
       const auto maskSize = static_cast<size_t>(std::max(0, KVSDGetMask(h, i, nullptr)));
-      result.polygons.Add(scenePolygon, pointCount, maskSize, false);
+      result.polygons.Add(sceneIndex[static_cast<size_t>(i)], pointCount, maskSize, false);
       if (pointCount > 0) KVSDGetArray2d(h, i, result.polygons.LastPoints());
       if (maskSize > 0) KVSDGetMask(h, i, result.polygons.LastMask());
       p = result.polygons.LastPoints();
@@ -224,7 +203,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
       if (pointCount > 0) KVSDGetArray2d(h, i, points2d.data());
       p = points2d.data();
     }
-    if (!scene.IsHole(static_cast<size_t>(scenePolygon))) {
+    if (!holes[static_cast<size_t>(i)]) {
       const double s = pointCount > 0 ? Area2(p, pointCount) : 0;
       faceFront = clockWise ? s > 1e-5 : s < -1e-5;
       if (faceFront) ++result.frontFaces;
@@ -232,6 +211,7 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
     if (keep) result.polygons.SetLastFront(faceFront);
   }
   std::vector<int32_t>().swap(sceneIndex);
+  std::vector<bool>().swap(holes);
 
   // The lines: the user's, then those where faces pass through each other.
   result.lines.resize(static_cast<size_t>(std::max(0, KVSDGetLineCount(h))));
@@ -274,8 +254,8 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   result.engineSeconds += SecondsSince(freeStart);
   // Each page line drawn once: edges that the view lines up, pieces that overlap and hidden pieces
   // under visible ones are cut to what no other piece draws, before anything is joined.
-  result.drawing =
-      WithoutOverlaps(result.drawing, OverlapTolerance(result.drawing, view), kStrokeTolerance, view3d);
+  const double overlapTolerance = OverlapTolerance(result.drawing, view);
+  result.drawing = WithoutOverlaps(std::move(result.drawing), overlapTolerance, kStrokeTolerance, view3d);
   // A camera draws what lies in its field of view only.
   if (view.window > 0) {
     std::vector<TXY> *cuts = features ? &cutEnds : nullptr;
@@ -308,16 +288,26 @@ TDrawResult DrawScene(TScene scene, const TDrawOptions &options) {
   return result;
 }
 
-}  // namespace
-
-TDrawResult Draw(TScene scene, const TDrawOptions &options) {
-  const size_t polygons = scene.PolygonCount();
+// Runs draw, memory running out becoming TOutOfMemory.
+template <class TRun>
+TDrawResult WithMemoryReported(size_t polygons, TRun draw) {
   try {
-    return DrawScene(std::move(scene), options);
+    return draw();
   } catch (const std::bad_alloc &) {
     throw TOutOfMemory("not enough memory to compute the drawing of " + std::to_string(polygons) +
                        " polygons");
   }
+}
+
+}  // namespace
+
+TDrawResult Draw(TScene &&scene, const TDrawOptions &options) {
+  TScene own = std::move(scene);
+  return WithMemoryReported(own.PolygonCount(), [&] { return DrawScene(own, &own, options); });
+}
+
+TDrawResult Draw(const TScene &scene, const TDrawOptions &options) {
+  return WithMemoryReported(scene.PolygonCount(), [&] { return DrawScene(scene, nullptr, options); });
 }
 
 }  // namespace vislin

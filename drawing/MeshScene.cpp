@@ -22,23 +22,24 @@ TScene MeshScene(const TXyz *vertices, size_t vertexCount, const int32_t *corner
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
       throw std::invalid_argument("vertex " + std::to_string(i) + " is not finite");
   }
-  scene.vertices.assign(vertices, vertices + vertexCount);
+  // Every face checked first, then all of them go into the scene's arrays in one go.
   size_t cornerCount = 0;
   for (size_t f = 0; f < faceCount; ++f) {
     const size_t size = faceSizes[f];
     // Faces are numbered from 1, as faces of files are.
-    const std::string face = "face " + std::to_string(f + 1);
+    const auto face = [f] { return "face " + std::to_string(f + 1); };
     if (size < 3)
-      throw std::invalid_argument(face + ": " + std::to_string(size) + " corners (at least 3 needed)");
+      throw std::invalid_argument(face() + ": " + std::to_string(size) + " corners (at least 3 needed)");
     for (size_t k = 0; k < size; ++k) {
       const int32_t id = corners[cornerCount + k];
       if (id < 0 || static_cast<size_t>(id) >= vertexCount)
-        throw std::invalid_argument(face + ": vertex index " + std::to_string(id) + " out of range (" +
+        throw std::invalid_argument(face() + ": vertex index " + std::to_string(id) + " out of range (" +
                                     std::to_string(vertexCount) + " vertices)");
     }
-    scene.AddPolygon(corners + cornerCount, size, false, 0, static_cast<int32_t>(f + 1));
     cornerCount += size;
   }
+  scene.vertices.assign(vertices, vertices + vertexCount);
+  scene.AddFaces(corners, faceSizes, faceCount, 1);
   scene.counterClockwiseFront = true;
   scene.meshFormat = true;
   scene.upAxis = TUpAxis::kY;

@@ -45,6 +45,7 @@ constexpr uint32_t kKindRanks = 6;
 // little less than a bucket, so that they fall into the same bucket or into neighbouring ones.
 // (At 2.5 degrees a stretch within the tolerance of a line is at most 46 tolerances long.)
 constexpr uint32_t kBuckets = 64;
+static_assert(kBuckets <= 256, "a bucket number is a byte");
 constexpr double kParallelDeg = 2.5;
 
 // Where a piece is cut, its end moves onto the end point of the segment that takes over when that
@@ -67,24 +68,45 @@ struct TKept {
   TXY j0, j1;
 };
 
-// The segments of both layers of a drawing, numbered visible first, each polyline's in order.
+// The segments of both layers of a drawing, numbered visible first, each polyline's in order; their
+// ends are read where the drawing holds them.
 class TSegments {
  public:
   explicit TSegments(const TDrawing &drawing) {
+    size_t count = 0;
+    for (const TPolylines *layer : {&drawing.visible, &drawing.hidden})
+      for (const TPolyline &l : *layer) count += l.points.size() > 1 ? l.points.size() - 1 : 0;
+    first_.reserve(count);
+    group_.reserve(count);
     for (const TPolylines *layer : {&drawing.visible, &drawing.hidden}) {
+      const TXY *points = layer->AllPoints().data();
+      const bool hidden = layer == &drawing.hidden;
       for (const TPolyline &l : *layer) {
+        const auto start = static_cast<uint32_t>(l.points.data() - points);
+        const auto group = static_cast<uint8_t>((hidden ? kKindRanks : 0) + KindRank(l.kind));
         for (size_t k = 1; k < l.points.size(); ++k) {
-          a.push_back(l.points[k - 1]);
-          b.push_back(l.points[k]);
-          group.push_back((layer == &drawing.hidden ? kKindRanks : 0) + KindRank(l.kind));
+          first_.push_back(start + static_cast<uint32_t>(k - 1));
+          group_.push_back(group);
         }
       }
+      if (!hidden) visibleCount_ = first_.size();
     }
+    visible_ = drawing.visible.AllPoints().data();
+    hidden_ = drawing.hidden.AllPoints().data();
   }
-  size_t size() const { return a.size(); }
+  size_t size() const { return first_.size(); }
 
-  std::vector<TXY> a, b;        // the segment's ends
-  std::vector<uint32_t> group;  // visibility and kind: segments of a lower group rank above
+  // The segment's ends.
+  const TXY &a(size_t s) const { return (s < visibleCount_ ? visible_ : hidden_)[first_[s]]; }
+  const TXY &b(size_t s) const { return (s < visibleCount_ ? visible_ : hidden_)[first_[s] + 1]; }
+  // Visibility and kind: segments of a lower group rank above.
+  uint32_t group(size_t s) const { return group_[s]; }
+
+ private:
+  const TXY *visible_ = nullptr, *hidden_ = nullptr;  // the layers' points
+  size_t visibleCount_ = 0;                           // segments of the visible layer
+  std::vector<uint32_t> first_;                       // index of the segment's first end in its layer
+  std::vector<uint8_t> group_;
 };
 
 // Segments by grid cell and direction. The segments are copied in order of direction bucket and,
@@ -102,7 +124,7 @@ class TSegmentGrid {
     size_t count = 0;
     for (size_t s = 0; s < n; ++s) {
       if (!usable[s]) continue;
-      const TXY &p = segments.a[s], &q = segments.b[s];
+      const TXY &p = segments.a(s), &q = segments.b(s);
       if (count == 0) x0_ = x1_ = p.x, y0_ = y1_ = p.y;
       x0_ = std::min({x0_, p.x, q.x}), x1_ = std::max({x1_, p.x, q.x});
       y0_ = std::min({y0_, p.y, q.y}), y1_ = std::max({y1_, p.y, q.y});
@@ -124,42 +146,48 @@ class TSegmentGrid {
     const size_t cells = size_t{nx_} * ny_;
 
     // The order: two counting sorts, by cell, then (keeping that order) by bucket.
-    std::vector<uint32_t> bucket(n, 0), spatial(count);
+    std::vector<uint8_t> bucket(n, 0);
+    std::vector<uint32_t> spatial(count);
     segment_.resize(count);
     {
       std::vector<uint32_t> at(cells + 1, 0);
       for (size_t s = 0; s < n; ++s)
-        if (usable[s]) ++at[CellOf(segments.a[s]) + 1];
+        if (usable[s]) ++at[CellOf(segments.a(s)) + 1];
       for (size_t c = 1; c <= cells; ++c) at[c] += at[c - 1];
       for (size_t s = 0; s < n; ++s)
-        if (usable[s]) spatial[at[CellOf(segments.a[s])]++] = static_cast<uint32_t>(s);
+        if (usable[s]) spatial[at[CellOf(segments.a(s))]++] = static_cast<uint32_t>(s);
       bucketStart_.assign(kBuckets + 1, 0);
       for (size_t s = 0; s < n; ++s)
-        if (usable[s]) ++bucketStart_[(bucket[s] = Bucket(segments.a[s], segments.b[s])) + 1];
+        if (usable[s]) ++bucketStart_[(bucket[s] = Bucket(segments.a(s), segments.b(s))) + 1];
       for (size_t b = 1; b <= kBuckets; ++b) bucketStart_[b] += bucketStart_[b - 1];
       std::vector<uint32_t> next(bucketStart_.begin(), bucketStart_.end() - 1);
       for (const uint32_t s : spatial) segment_[next[bucket[s]]++] = s;
     }
     a_.resize(count);
     b_.resize(count);
-    for (size_t i = 0; i < count; ++i) a_[i] = segments.a[segment_[i]], b_[i] = segments.b[segment_[i]];
+    for (size_t i = 0; i < count; ++i) a_[i] = segments.a(segment_[i]), b_[i] = segments.b(segment_[i]);
     bucketOf_.resize(count);
     for (uint32_t k = 0; k < kBuckets; ++k)
-      std::fill(bucketOf_.begin() + bucketStart_[k], bucketOf_.begin() + bucketStart_[k + 1], k);
-    // The cells of each segment in that order, then the segments of each cell.
-    std::vector<uint32_t> segmentCells, segmentStart(count + 1, 0);
-    segmentCells.reserve(3 * count);
-    for (size_t i = 0; i < count; ++i) {
-      CellsOf(a_[i], b_[i], segmentCells);
-      segmentStart[i + 1] = static_cast<uint32_t>(segmentCells.size());
-    }
+      std::fill(bucketOf_.begin() + bucketStart_[k], bucketOf_.begin() + bucketStart_[k + 1],
+                static_cast<uint8_t>(k));
+    // The segments of each cell, in that order: the cells of each segment counted, then listed
+    // (each cell's start serving as its cursor, then set back).
+    std::vector<uint32_t> segmentCells;
     cellStart_.assign(cells + 1, 0);
-    for (const uint32_t c : segmentCells) ++cellStart_[c + 1];
+    for (size_t i = 0; i < count; ++i) {
+      segmentCells.clear();
+      CellsOf(a_[i], b_[i], segmentCells);
+      for (const uint32_t c : segmentCells) ++cellStart_[c + 1];
+    }
     for (size_t c = 1; c <= cells; ++c) cellStart_[c] += cellStart_[c - 1];
-    entries_.resize(segmentCells.size());
-    std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
-    for (uint32_t i = 0; i < count; ++i)
-      for (uint32_t k = segmentStart[i]; k < segmentStart[i + 1]; ++k) entries_[next[segmentCells[k]]++] = i;
+    entries_.resize(cellStart_[cells]);
+    for (uint32_t i = 0; i < count; ++i) {
+      segmentCells.clear();
+      CellsOf(a_[i], b_[i], segmentCells);
+      for (const uint32_t c : segmentCells) entries_[cellStart_[c]++] = i;
+    }
+    for (size_t c = cells - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+    cellStart_[0] = 0;
   }
 
   // Calls pair(s, t) (segment numbers of the drawing) for every two segments of a cell of the same
@@ -255,7 +283,7 @@ class TSegmentGrid {
   uint32_t nx_ = 1, ny_ = 1;
   std::vector<uint32_t> segment_;      // the segments in order: of bucket, then of their first point's cell
   std::vector<TXY> a_, b_;             // their ends, in that order
-  std::vector<uint32_t> bucketOf_;     // their buckets, in that order
+  std::vector<uint8_t> bucketOf_;      // their buckets, in that order
   std::vector<uint32_t> bucketStart_;  // bucket k: segment_[bucketStart_[k] .. bucketStart_[k + 1])
   std::vector<uint32_t> cellStart_;    // the segments of cell c: entries_[cellStart_[c] .. cellStart_[c + 1])
   std::vector<uint32_t> entries_;      // indexes into segment_
@@ -372,30 +400,31 @@ bool CutOnce(const TDrawing &drawing, double tolerance, double pointTolerance, c
   const size_t n = segments.size();
   if (n >= kNone) throw std::length_error("more than 2^32 segments in a drawing");
   std::vector<bool> usable(n);
-  for (size_t s = 0; s < n; ++s) usable[s] = Finite(segments.a[s]) && Finite(segments.b[s]);
+  for (size_t s = 0; s < n; ++s) usable[s] = Finite(segments.a(s)) && Finite(segments.b(s));
   // Rank: by group, then by number (a counting sort of the groups).
   std::vector<uint32_t> rank(n);
   {
     std::vector<uint32_t> start(2 * kKindRanks + 1, 0);
-    for (size_t s = 0; s < n; ++s) ++start[segments.group[s] + 1];
+    for (size_t s = 0; s < n; ++s) ++start[segments.group(s) + 1];
     for (size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
-    for (size_t s = 0; s < n; ++s) rank[s] = start[segments.group[s]]++;
+    for (size_t s = 0; s < n; ++s) rank[s] = start[segments.group(s)]++;
   }
-  // The stretches that segments of higher rank cover, by segment (a stretch may come more than
-  // once, from each cell the two segments share).
-  std::vector<std::pair<uint32_t, TStretch>> found;
+  // The segments of higher rank that cover a stretch of a segment, by segment (a pair may come
+  // more than once, from each cell the two segments share); the stretches are worked out again
+  // where they are used, so that a pair costs only its numbers here.
+  std::vector<std::pair<uint32_t, uint32_t>> found;
   {
     const TSegmentGrid grid(segments, usable, tolerance);
     grid.ForEachPair([&](uint32_t e, uint32_t f) {
       const uint32_t s = rank[e] > rank[f] ? e : f, t = rank[e] > rank[f] ? f : e;
       TStretch stretch;
-      if (Covers(segments.a[s], segments.b[s], segments.a[t], segments.b[t], tolerance, pointTolerance,
+      if (Covers(segments.a(s), segments.b(s), segments.a(t), segments.b(t), tolerance, pointTolerance,
                  stretch))
-        found.emplace_back(s, stretch);
+        found.emplace_back(s, t);
     });
   }
   std::sort(found.begin(), found.end(),
-            [](const std::pair<uint32_t, TStretch> &x, const std::pair<uint32_t, TStretch> &y) {
+            [](const std::pair<uint32_t, uint32_t> &x, const std::pair<uint32_t, uint32_t> &y) {
               return x.first < y.first;
             });
   // What each covered segment keeps (kept[keptStart[s] .. keptStart[s + 1])); the others are kept
@@ -408,23 +437,36 @@ bool CutOnce(const TDrawing &drawing, double tolerance, double pointTolerance, c
     size_t next = 0;
     for (uint32_t s = 0; s < n; ++s) {
       stretches.clear();
-      for (; next < found.size() && found[next].first == s; ++next) stretches.push_back(found[next].second);
+      for (; next < found.size() && found[next].first == s; ++next) {
+        const uint32_t t = found[next].second;
+        TStretch stretch;
+        Covers(segments.a(s), segments.b(s), segments.a(t), segments.b(t), tolerance, pointTolerance,
+               stretch);
+        stretches.push_back(stretch);
+      }
       if (!stretches.empty()) {
         covered[s] = true;
-        Uncovered(stretches, segments.a[s], segments.b[s], pointTolerance, kept);
+        Uncovered(stretches, segments.a(s), segments.b(s), pointTolerance, kept);
       }
       keptStart[s + 1] = static_cast<uint32_t>(kept.size());
     }
   }
   if (found.empty()) return false;
+  const size_t coveredCount = found.size();  // at least the segments covered
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(found);
+  std::vector<uint32_t>().swap(rank);
 
-  // The polylines again, cut where their segments lost stretches.
+  // The polylines again, cut where their segments lost stretches. A layer keeps at most its points
+  // and polylines, and a covered segment adds a few points and a polyline for each piece it keeps
+  // and where it starts a new run: room for them all is made first.
   uint32_t s = 0;
   std::vector<TXY> run;
   std::vector<TXyz> run3d;
   for (const TPolylines *layer : {&drawing.visible, &drawing.hidden}) {
     TPolylines &into = layer == &drawing.visible ? out.visible : out.hidden;
     const bool with3d = layer->Has3d();
+    into.Reserve(layer->size() + kept.size() + coveredCount,
+                 layer->AllPoints().size() + 5 * kept.size() + coveredCount, with3d);
     for (const TPolyline &l : *layer) {
       const size_t count = l.points.size() > 0 ? l.points.size() - 1 : 0;
       bool whole = true;
@@ -487,6 +529,14 @@ TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double point
   if (!(pointTolerance >= 0)) pointTolerance = 0;
   TDrawing out;
   if (!CutOnce(drawing, tolerance, pointTolerance, view3d, out)) return drawing;
+  return out;
+}
+
+TDrawing WithoutOverlaps(TDrawing &&drawing, double tolerance, double pointTolerance, const TView *view3d) {
+  if (!(tolerance >= 0)) tolerance = 0;
+  if (!(pointTolerance >= 0)) pointTolerance = 0;
+  TDrawing out;
+  if (!CutOnce(drawing, tolerance, pointTolerance, view3d, out)) return std::move(drawing);
   return out;
 }
 

@@ -37,5 +37,9 @@ double OverlapTolerance(const TDrawing &drawing, const TView &view);
 // directions within each).
 TDrawing WithoutOverlaps(const TDrawing &drawing, double tolerance, double pointTolerance,
                          const TView *view3d = nullptr);
+// The same for a drawing that is not needed afterwards: returned as it is when nothing covers
+// anything.
+TDrawing WithoutOverlaps(TDrawing &&drawing, double tolerance, double pointTolerance,
+                         const TView *view3d = nullptr);
 
 }  // namespace vislin

@@ -34,22 +34,37 @@ TXY PageCorner(const TPageLayout &layout) {
           layout.originY + layout.offsetYMm / layout.mmPerUnit};
 }
 
-TDrawing PlotterDrawing(TDrawing drawing, const TStyle &style, const TPlotterOptions &options) {
+namespace {
+
+// in: the drawing; own: the same drawing when it may be taken apart, else null.
+TDrawing MakePlotterDrawing(const TDrawing &in, TDrawing *own, const TStyle &style,
+                            const TPlotterOptions &options) {
   if (!(options.minLengthMm >= 0 && std::isfinite(options.minLengthMm)))
     throw std::invalid_argument("the least stroke length must be a finite number of millimetres, 0 or more");
-  TDrawing out = std::move(drawing);
-  TPageLayout layout = MakePageLayout(out, style);
+  TPageLayout layout = MakePageLayout(in, style);
+  const TDrawing *from = &in;
+  TDrawing kept;
   if (options.minLengthMm > 0) {
     const double minLength = options.minLengthMm / layout.mmPerUnit;
-    out.visible = WithoutShort(out.visible, minLength);
-    out.hidden = WithoutShort(out.hidden, minLength);
-    layout = MakePageLayout(out, style);
+    kept.visible = WithoutShort(in.visible, minLength);
+    kept.hidden = WithoutShort(in.hidden, minLength);
+    from = own = &kept;
+    layout = MakePageLayout(kept, style);
   }
-  if (options.order == TStrokeOrder::kPlotter) {
-    const TXY corner = PageCorner(layout);
-    out.visible = OrderStrokes(out.visible, corner);
-    if (style.showHidden) out.hidden = OrderStrokes(out.hidden, corner);
-  }
+  // Each layer ordered into the result, or taken over (copied when it is not the drawing's own).
+  const auto layer = [&](TPolylines TDrawing::*lines, bool order) {
+    if (order) {
+      TPolylines ordered = OrderStrokes(from->*lines, PageCorner(layout));
+      if (own) own->*lines = TPolylines();
+      return ordered;
+    }
+    if (own) return TPolylines(std::move(own->*lines));
+    return TPolylines(from->*lines);
+  };
+  TDrawing out;
+  const bool order = options.order == TStrokeOrder::kPlotter;
+  out.visible = layer(&TDrawing::visible, order);
+  out.hidden = layer(&TDrawing::hidden, order && style.showHidden);
   if (options.dashes == TDashes::kGeometry && style.showHidden && style.dashHidden) {
     // Hidden lines lie within the outline of the visible ones, so their dashes mostly leave the
     // page as it is; when a gap takes away a point that bounds the page, the dashes are cut again
@@ -61,6 +76,17 @@ TDrawing PlotterDrawing(TDrawing drawing, const TStyle &style, const TPlotterOpt
       out.hidden = DashStrokes(whole, kDashOnMm / dashed.mmPerUnit, kDashOffMm / dashed.mmPerUnit);
   }
   return out;
+}
+
+}  // namespace
+
+TDrawing PlotterDrawing(TDrawing &&drawing, const TStyle &style, const TPlotterOptions &options) {
+  TDrawing own = std::move(drawing);
+  return MakePlotterDrawing(own, &own, style, options);
+}
+
+TDrawing PlotterDrawing(const TDrawing &drawing, const TStyle &style, const TPlotterOptions &options) {
+  return MakePlotterDrawing(drawing, nullptr, style, options);
 }
 
 }  // namespace vislin

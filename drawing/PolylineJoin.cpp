@@ -355,7 +355,14 @@ TSegmentSet::TSegmentSet(double tolerance, size_t expected) : cell_(tolerance > 
   size_t size = 1024;
   while (size < 2 * expected) size *= 2;
   slots_.assign(size, TSlot{0, 0});
-  keys_.reserve(expected);
+  ends_.reserve(2 * expected);
+}
+
+std::vector<TXY> TSegmentSet::TakeEnds() {
+  std::vector<TXY> ends = std::move(ends_);
+  ends_.clear();
+  std::vector<TSlot>(1024, TSlot{0, 0}).swap(slots_);
+  return ends;
 }
 
 namespace {
@@ -392,8 +399,8 @@ TSegmentSet::TKey TSegmentSet::Key(const TXY &a, const TXY &b) const {
 void TSegmentSet::Grow(size_t size) {
   slots_.assign(size, TSlot{0, 0});
   const size_t mask = size - 1;
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    const uint64_t h = HashKey(keys_[i]);
+  for (size_t i = 0; i < ends_.size() / 2; ++i) {
+    const uint64_t h = HashKey(Key(ends_[2 * i], ends_[2 * i + 1]));
     size_t s = h & mask;
     while (slots_[s].index != 0) s = (s + 1) & mask;
     slots_[s] = TSlot{static_cast<uint32_t>(i + 1), static_cast<uint32_t>(h >> 32)};
@@ -406,10 +413,10 @@ void TSegmentSet::InsertAll(const TXY *ends, size_t count, bool *added) {
   uint64_t hashes[kBatch];
   for (size_t first = 0; first < count; first += kBatch) {
     const size_t n = std::min(kBatch, count - first);
-    if (keys_.size() + n >= UINT32_MAX - 1) throw std::length_error("more than 2^32 segments in a drawing");
-    size_t size = slots_.size();
-    while (2 * (keys_.size() + n) > size) size *= 2;
-    if (size != slots_.size()) Grow(size);
+    if (size() + n >= UINT32_MAX - 1) throw std::length_error("more than 2^32 segments in a drawing");
+    size_t tableSize = slots_.size();
+    while (2 * (size() + n) > tableSize) tableSize *= 2;
+    if (tableSize != slots_.size()) Grow(tableSize);
     const size_t mask = slots_.size() - 1;
     // First every key and the slot it starts at, fetched ahead, so that the lookups below find
     // the table in the cache.
@@ -423,14 +430,17 @@ void TSegmentSet::InsertAll(const TXY *ends, size_t count, bool *added) {
       size_t s = hashes[i] & mask;
       bool found = false;
       for (; slots_[s].index != 0; s = (s + 1) & mask) {
-        if (slots_[s].tag == tag && keys_[slots_[s].index - 1] == keys[i]) {
+        if (slots_[s].tag != tag) continue;
+        const size_t held = slots_[s].index - 1;
+        if (Key(ends_[2 * held], ends_[2 * held + 1]) == keys[i]) {
           found = true;
           break;
         }
       }
       if (!found) {
-        keys_.push_back(keys[i]);
-        slots_[s] = TSlot{static_cast<uint32_t>(keys_.size()), tag};
+        ends_.push_back(ends[2 * (first + i)]);
+        ends_.push_back(ends[2 * (first + i) + 1]);
+        slots_[s] = TSlot{static_cast<uint32_t>(size()), tag};
       }
       added[first + i] = !found;
     }

@@ -26,7 +26,8 @@ TPolylines JoinPolylines(const TPolylines &pieces, double tolerance);
 
 // Segments drawn once: a segment whose ends (in either direction) match those of one already in
 // the set within about tolerance is refused. Both ends are rounded to a grid of the tolerance
-// (1e-12 when it is not positive) for the comparison.
+// (1e-12 when it is not positive) for the comparison. The set keeps the ends of the segments it
+// holds, as they were added, so that they can serve as the drawing of them.
 class TSegmentSet {
  public:
   // expected: about how many segments the set will hold (it grows as needed).
@@ -37,19 +38,24 @@ class TSegmentSet {
   // it in the same call); added[i] tells which were added. Faster than one at a time, as the table
   // is looked up for many segments at once.
   void InsertAll(const TXY *ends, size_t count, bool *added);
+  // Number of segments in the set.
+  size_t size() const { return ends_.size() / 2; }
+  // The ends of the segments in the set, in the order added: segment i from ends[2 i] to
+  // ends[2 i + 1]. Taking them empties the set.
+  std::vector<TXY> TakeEnds();
 
  private:
   using TKey = std::array<long long, 4>;
   struct TSlot {
-    uint32_t index;  // into keys_, plus 1; 0 for an empty slot
+    uint32_t index;  // segment of the set, plus 1; 0 for an empty slot
     uint32_t tag;    // high bits of the key's hash
   };
   TKey Key(const TXY &a, const TXY &b) const;
   void Grow(size_t size);
 
   double cell_;
-  std::vector<TKey> keys_;    // of the segments in the set, in the order added
-  std::vector<TSlot> slots_;  // open-addressing hash of keys_
+  std::vector<TXY> ends_;     // of the segments in the set, in the order added
+  std::vector<TSlot> slots_;  // open-addressing hash of their keys
 };
 
 // The drawing cut into single segments, each drawn once: a segment whose ends (in either

@@ -15,8 +15,8 @@ namespace vislin {
 // since a hidden segment that a visible one draws is left out.
 struct TStrokeCollector {
   static constexpr size_t kBatch = 256;
-  TSegmentSet *seen = nullptr;
-  TPolylines *visible = nullptr;
+  TSegmentSet *seen = nullptr;  // holds the visible segments drawn, in order
+  std::vector<TStrokeKind> *visibleKinds = nullptr;
   std::vector<TXY> *hidden = nullptr;  // pairs of end points
   std::vector<TStrokeKind> *hiddenKinds = nullptr;
   const std::vector<TKindRun> *runs = nullptr;
@@ -31,7 +31,7 @@ struct TStrokeCollector {
     bool added[kBatch];
     seen->InsertAll(batch, batchCount, added);
     for (size_t i = 0; i < batchCount; ++i)
-      if (added[i]) visible->Add(batch + 2 * i, 2, batchKinds[i]);
+      if (added[i]) visibleKinds->push_back(batchKinds[i]);
     batchCount = 0;
   }
 
@@ -87,15 +87,17 @@ size_t OutlineEvents(size_t count, const double *mask, size_t maskSize) {
 
 TDrawing EngineDrawing(int32_t handle, bool showHidden, size_t corners, const std::vector<TKindRun> &runs) {
   TDrawing out;
-  // In a mesh most edges belong to two faces: about half the strokes are new. Room reserved and
-  // not used costs address space only.
+  // In a mesh most edges belong to two faces: about half the strokes are new. The set holds the
+  // ends of the segments drawn, which become the drawing. Room reserved and not used costs address
+  // space only.
   TSegmentSet seen(kStrokeTolerance, corners / 2);
-  out.visible.Reserve(corners / 2, corners);
+  std::vector<TStrokeKind> visibleKinds;
+  visibleKinds.reserve(corners / 2);
   std::vector<TXY> hidden;
   std::vector<TStrokeKind> hiddenKinds;
   TStrokeCollector c;
   c.seen = &seen;
-  c.visible = &out.visible;
+  c.visibleKinds = &visibleKinds;
   c.hidden = showHidden ? &hidden : nullptr;
   c.hiddenKinds = &hiddenKinds;
   c.runs = &runs;
@@ -114,18 +116,26 @@ TDrawing EngineDrawing(int32_t handle, bool showHidden, size_t corners, const st
   const size_t passes = showHidden ? 2 : 1;
   if (!runs.empty() && c.events != passes * c.passEvents) {
     // The pass did not go as counted: no kind can be trusted.
-    TDrawing plain;
-    for (const TPolyline &l : out.visible) plain.visible.Add(l.points.data(), l.points.size());
-    out.visible = std::move(plain.visible);
+    std::fill(visibleKinds.begin(), visibleKinds.end(), TStrokeKind::kEdge);
     std::fill(hiddenKinds.begin(), hiddenKinds.end(), TStrokeKind::kEdge);
   }
+  const size_t visibleCount = seen.size();
+  std::vector<TStrokeKind> keptHiddenKinds;
   for (size_t first = 0; first < hidden.size() / 2; first += TStrokeCollector::kBatch) {
     const size_t n = std::min(TStrokeCollector::kBatch, hidden.size() / 2 - first);
     bool batchAdded[TStrokeCollector::kBatch];
     seen.InsertAll(hidden.data() + 2 * first, n, batchAdded);
     for (size_t i = 0; i < n; ++i)
-      if (batchAdded[i]) out.hidden.Add(hidden.data() + 2 * (first + i), 2, hiddenKinds[first + i]);
+      if (batchAdded[i]) keptHiddenKinds.push_back(hiddenKinds[first + i]);
   }
+  std::vector<TXY>().swap(hidden);
+  std::vector<TStrokeKind>().swap(hiddenKinds);
+  // The set's segments: the visible ones, then the hidden ones that no visible one draws.
+  std::vector<TXY> ends = seen.TakeEnds();
+  std::vector<TXY> hiddenEnds(ends.begin() + static_cast<std::ptrdiff_t>(2 * visibleCount), ends.end());
+  ends.resize(2 * visibleCount);
+  out.visible = TPolylines::Segments(std::move(ends), std::move(visibleKinds));
+  out.hidden = TPolylines::Segments(std::move(hiddenEnds), std::move(keptHiddenKinds));
   return out;
 }
 

@@ -73,23 +73,8 @@ TXyz VectorOf(const py::handle &object, const char *what) {
   return TXyz{a.at(0), a.at(1), a.at(2)};
 }
 
-// Faces as an M x K integer array (K corners each) or as a sequence of index sequences.
-void FacesOf(const py::handle &faces, std::vector<int32_t> &corners, std::vector<uint32_t> &sizes) {
-  if (py::isinstance<py::array>(faces)) {
-    auto a = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(faces);
-    if (!a || a.ndim() != 2) throw py::value_error("faces must be an (M, K) array or a list of index lists");
-    const auto r = a.unchecked<2>();
-    for (py::ssize_t f = 0; f < a.shape(0); ++f) {
-      for (py::ssize_t k = 0; k < a.shape(1); ++k) {
-        const int64_t v = r(f, k);
-        if (v < INT32_MIN || v > INT32_MAX)
-          throw py::value_error("face " + std::to_string(f) + ": index out of range");
-        corners.push_back(static_cast<int32_t>(v));
-      }
-      sizes.push_back(static_cast<uint32_t>(a.shape(1)));
-    }
-    return;
-  }
+// Faces as a sequence of index sequences (of any sizes), corner by corner.
+void FaceListOf(const py::handle &faces, std::vector<int32_t> &corners, std::vector<uint32_t> &sizes) {
   if (!py::isinstance<py::sequence>(faces) || py::isinstance<py::str>(faces))
     throw py::value_error("faces must be an (M, K) array or a list of index lists");
   size_t f = 0;
@@ -109,12 +94,46 @@ void FacesOf(const py::handle &faces, std::vector<int32_t> &corners, std::vector
   }
 }
 
+static_assert(sizeof(TXyz) == 3 * sizeof(double), "a vertex is a row of an (N, 3) array of doubles");
+
+// A mesh scene from an (N, 3) vertex array and faces as an (M, K) integer array or a list of index
+// lists. Arrays are read where numpy holds them (converted first only when they are not C-ordered
+// doubles, or 32-bit integers for the faces) and go into the scene's arrays in one go.
 vislin::TScene MeshOf(const py::handle &vertices, const py::handle &faces) {
-  const std::vector<TXyz> points = PointsOf(vertices, "vertices");
-  std::vector<int32_t> corners;
-  std::vector<uint32_t> sizes;
-  FacesOf(faces, corners, sizes);
-  return vislin::MeshScene(points.data(), points.size(), corners.data(), sizes.data(), sizes.size());
+  const TDoubles v = TDoubles::ensure(vertices);
+  if (!v || v.ndim() != 2 || v.shape(1) != 3)
+    throw py::value_error("vertices must be an array of shape (N, 3)");
+  const auto *points = reinterpret_cast<const TXyz *>(v.data());
+  const auto vertexCount = static_cast<size_t>(v.shape(0));
+  if (!py::isinstance<py::array>(faces)) {
+    std::vector<int32_t> corners;
+    std::vector<uint32_t> sizes;
+    FaceListOf(faces, corners, sizes);
+    return vislin::MeshScene(points, vertexCount, corners.data(), sizes.data(), sizes.size());
+  }
+  using TInt32s = py::array_t<int32_t, py::array::c_style>;
+  using TInt64s = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
+  const py::array any = py::reinterpret_borrow<py::array>(faces);
+  if (any.ndim() != 2) throw py::value_error("faces must be an (M, K) array or a list of index lists");
+  const auto faceCount = static_cast<size_t>(any.shape(0));
+  if (any.shape(1) > static_cast<py::ssize_t>(UINT32_MAX))
+    throw py::value_error("faces have too many corners");
+  const std::vector<uint32_t> sizes(faceCount, static_cast<uint32_t>(any.shape(1)));
+  if (py::isinstance<TInt32s>(faces)) {
+    const TInt32s a = py::reinterpret_borrow<TInt32s>(faces);
+    return vislin::MeshScene(points, vertexCount, a.data(), sizes.data(), faceCount);
+  }
+  const TInt64s a = TInt64s::ensure(faces);
+  if (!a) throw py::value_error("faces must be an (M, K) array or a list of index lists");
+  const int64_t *wide = a.data();
+  std::vector<int32_t> corners(static_cast<size_t>(a.size()));
+  for (size_t i = 0; i < corners.size(); ++i) {
+    if (wide[i] < INT32_MIN || wide[i] > INT32_MAX)
+      throw py::value_error("face " + std::to_string(i / static_cast<size_t>(a.shape(1))) +
+                            ": index out of range");
+    corners[i] = static_cast<int32_t>(wide[i]);
+  }
+  return vislin::MeshScene(points, vertexCount, corners.data(), sizes.data(), faceCount);
 }
 
 vislin::TEdges EdgesOf(const std::string &name) {
@@ -327,12 +346,15 @@ struct TStopState {
   bool stopRequested = false;
 };
 
-std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &view, const py::object &direction,
-                                 const py::object &up, const py::object &rotations, double perspective,
-                                 const py::object &eye, const py::object &target, const py::object &fov,
-                                 const std::string &edges, double crease, bool intersections, bool hidden,
-                                 const std::string &winding, int threads, const py::object &lines,
-                                 bool points3d, const py::object &progress, double cleanTicks) {
+// The scene is shared (a Scene object's, drawn where it lies) or, when shared is null, own (made
+// from arrays for this drawing alone, and freed as the drawing goes on).
+std::unique_ptr<TPyDrawing> Draw(std::shared_ptr<const vislin::TScene> shared, vislin::TScene own,
+                                 const py::object &view, const py::object &direction, const py::object &up,
+                                 const py::object &rotations, double perspective, const py::object &eye,
+                                 const py::object &target, const py::object &fov, const std::string &edges,
+                                 double crease, bool intersections, bool hidden, const std::string &winding,
+                                 int threads, const py::object &lines, bool points3d,
+                                 const py::object &progress, double cleanTicks) {
   vislin::TDrawOptions o;
   if (!view.is_none()) {
     try {
@@ -426,7 +448,7 @@ std::unique_ptr<TPyDrawing> Draw(vislin::TScene scene, const py::object &view, c
   auto d = std::make_unique<TPyDrawing>();
   {
     py::gil_scoped_release release;
-    d->result = vislin::Draw(std::move(scene), o);
+    d->result = shared ? vislin::Draw(*shared, o) : vislin::Draw(std::move(own), o);
   }
   if (stop.errorPending) throw py::error_already_set();
   if (d->result.interrupted)
@@ -637,16 +659,18 @@ are left out.)")
          const py::object &eye, const py::object &target, const py::object &fov, const std::string &edges,
          double crease, bool intersections, bool hidden, const std::string &winding, int threads,
          const py::object &lines, bool points3d, const py::object &progress, double cleanTicks) {
-        vislin::TScene s;
+        std::shared_ptr<const vislin::TScene> shared;
+        vislin::TScene own;
         if (py::isinstance<TPyScene>(scene)) {
           if (!faces.is_none()) throw py::value_error("faces go with vertices, not with a Scene");
-          s = *scene.cast<const TPyScene &>().scene;
+          shared = scene.cast<const TPyScene &>().scene;
         } else {
           if (faces.is_none()) throw py::value_error("draw() needs a Scene, or vertices and faces");
-          s = MeshOf(scene, faces);
+          own = MeshOf(scene, faces);
         }
-        return Draw(std::move(s), view, direction, up, rotations, perspective, eye, target, fov, edges,
-                    crease, intersections, hidden, winding, threads, lines, points3d, progress, cleanTicks);
+        return Draw(std::move(shared), std::move(own), view, direction, up, rotations, perspective, eye,
+                    target, fov, edges, crease, intersections, hidden, winding, threads, lines, points3d,
+                    progress, cleanTicks);
       },
       "scene"_a, "faces"_a = py::none(), py::kw_only(), "view"_a = py::none(), "direction"_a = py::none(),
       "up"_a = py::none(), "rotations"_a = py::none(), "perspective"_a = 0.0, "eye"_a = py::none(),

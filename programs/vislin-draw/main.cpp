@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "App.h"
+#include "HeapReuse.h"
 
 int main(int argc, char **argv) {
+  vislin::ReuseFreedMemory();
   try {
     return vislin::RunApp(argc, argv);
   } catch (const std::exception &e) {

@@ -209,4 +209,24 @@ TEST(SegmentSet, InsertAllAddsWhatInsertAdds) {
   EXPECT_GT(std::count(expected.begin(), expected.end(), 0), 1000);
 }
 
+// The set keeps the ends of the segments it holds as they were given (not rounded, not turned), in
+// the order added, so that they can serve as the drawing; taking them empties the set.
+TEST(SegmentSet, KeepsTheEndsOfItsSegmentsAsGiven) {
+  vislin::TSegmentSet set(1e-3);
+  const TXY ends[] = {{0, 0}, {1, 0.00001}, {1, 0}, {0, 0}, {2, 2}, {3, 3}, {3.0001, 3}, {2, 2}};
+  bool added[4];
+  set.InsertAll(ends, 4, added);
+  EXPECT_EQ(std::vector<bool>(added, added + 4), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(set.size(), 2u);
+  const std::vector<TXY> held = set.TakeEnds();
+  ASSERT_EQ(held.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const TXY &expected = ends[i < 2 ? i : i + 2];
+    EXPECT_TRUE(held[i].x == expected.x && held[i].y == expected.y) << i;
+  }
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_TRUE(set.Insert(ends[2], ends[3]));
+  EXPECT_FALSE(set.Insert(ends[0], ends[1]));
+}
+
 }  // namespace

@@ -60,6 +60,61 @@ def test_cube_from_the_corner(faces):
     assert stats["front_faces"] == (3 if faces is CUBE_QUADS else 6)
 
 
+def same_drawing(a, b):
+    assert len(a.polylines) == len(b.polylines)
+    for p, q in zip(a.polylines, b.polylines):
+        assert p.kind == q.kind and p.visible == q.visible
+        np.testing.assert_array_equal(p.points, q.points)
+
+
+@pytest.mark.parametrize(
+    "vertices, faces",
+    [
+        (CUBE_VERTICES, CUBE_TRIANGLES.astype(np.int32)),
+        (CUBE_VERTICES, np.asfortranarray(CUBE_TRIANGLES.astype(np.int32))),
+        (CUBE_VERTICES, np.repeat(CUBE_TRIANGLES.astype(np.int32), 2, axis=0)[::2]),
+        (CUBE_VERTICES, CUBE_TRIANGLES.astype(np.uint16)),
+        (np.asfortranarray(CUBE_VERTICES), CUBE_TRIANGLES),
+        (CUBE_VERTICES.astype(np.float32), CUBE_TRIANGLES),
+        (CUBE_VERTICES.tolist(), [list(map(int, t)) for t in CUBE_TRIANGLES]),
+    ],
+    ids=["int32", "int32 column-major", "int32 strided", "uint16", "vertices column-major", "float32 vertices",
+         "lists"],
+)
+def test_arrays_of_any_layout_and_type_make_the_same_mesh(vertices, faces):
+    reference = vislin.draw(CUBE_VERTICES, CUBE_TRIANGLES, hidden=True, **CORNER_VIEW)
+    same_drawing(vislin.draw(vertices, faces, hidden=True, **CORNER_VIEW), reference)
+    assert vislin.mesh(vertices, faces).polygon_count == 12
+
+
+@pytest.mark.parametrize(
+    "faces, message",
+    [
+        (np.array([[0, 1, 2], [0, 1, 8]], dtype=np.int32), "face 2: vertex index 8 out of range"),
+        (np.array([[0, 1, 2], [0, 1, -1]]), "face 2: vertex index -1 out of range"),
+        (np.array([[0, 1, 2], [0, 1, 2**40]]), "face 1: index out of range"),
+        (np.array([[0, 1], [1, 2]], dtype=np.int32), "face 1: 2 corners"),
+        (np.zeros((2, 3, 1), dtype=np.int32), "faces must be an"),
+    ],
+    ids=["int32 index", "negative index", "beyond 32 bits", "two corners", "three dimensions"],
+)
+def test_a_bad_face_array_names_the_face(faces, message):
+    with pytest.raises(ValueError, match=message):
+        vislin.mesh(CUBE_VERTICES, faces)
+
+
+@pytest.mark.parametrize("points3d", [False, True])
+def test_a_scene_is_drawn_as_it_is_and_left_unchanged(points3d):
+    scene = vislin.mesh(CUBE_VERTICES, CUBE_QUADS)
+    before = scene.vertices
+    first = vislin.draw(scene, edges="all", points3d=points3d, **CORNER_VIEW)
+    second = vislin.draw(scene, edges="all", points3d=points3d, **CORNER_VIEW)
+    np.testing.assert_array_equal(scene.vertices, before)
+    assert scene.polygon_count == 6
+    same_drawing(first, second)
+    same_drawing(first, vislin.draw(CUBE_VERTICES, CUBE_QUADS, edges="all", points3d=points3d, **CORNER_VIEW))
+
+
 @pytest.mark.parametrize("perspective", [0.0, 6.0])
 def test_points3d_lie_on_the_edges_they_show(perspective):
     d = vislin.draw(CUBE_VERTICES, CUBE_QUADS, hidden=True, perspective=perspective, **CORNER_VIEW)

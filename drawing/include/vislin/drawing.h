@@ -161,13 +161,14 @@ struct TDrawResult {
   std::vector<TLineResult> lines;  // the user's lines, then the intersection lines
 };
 
-// Makes the drawing of the scene. The scene is taken by value: pass it with std::move when it is
-// not needed afterwards, so that its memory is given back as soon as the engine holds its copy.
-// Throws std::invalid_argument when the view asked for gives no usable view, std::runtime_error when
-// the view cannot be made (an eye inside the scene) or the engine refuses an option, TOutOfMemory
-// when memory runs out. An exception thrown by the progress callback stops the computation and
-// comes out of Draw.
-VISLIN_DRAWING_API TDrawResult Draw(TScene scene, const TDrawOptions &options);
+// Makes the drawing of the scene. A scene handed over with std::move (or a temporary) becomes the
+// drawing's own, and its memory is given back as soon as the engine holds its copy; a scene passed
+// as it is stays the caller's, unchanged and not copied. Throws std::invalid_argument when the view asked for
+// gives no usable view, std::runtime_error when the view cannot be made (an eye inside the scene) or the
+// engine refuses an option, TOutOfMemory when memory runs out. An exception thrown by the progress callback
+// stops the computation and comes out of Draw.
+VISLIN_DRAWING_API TDrawResult Draw(TScene &&scene, const TDrawOptions &options);
+VISLIN_DRAWING_API TDrawResult Draw(const TScene &scene, const TDrawOptions &options);
 
 // Projected length of a drawing's polylines, in drawing units.
 VISLIN_DRAWING_API double PolylineLength(const TPolylines &lines);

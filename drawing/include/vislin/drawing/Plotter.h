@@ -57,10 +57,13 @@ struct TPlotterOptions {
 // and style.showHidden and style.dashHidden the hidden lines cut into dashes of kDashOnMm and
 // kDashOffMm on the page (write the result with style.dashHidden false then, so that they are not
 // dashed twice). Dropping strokes can only make the page's scale larger, so what is kept is at
-// least minLengthMm long on the final page. The drawing is taken by value: pass it with std::move
-// when it is not needed afterwards. Throws std::invalid_argument for a negative or non-finite
-// minLengthMm, std::runtime_error for a style that leaves no room for a drawing.
-VISLIN_DRAWING_API TDrawing PlotterDrawing(TDrawing drawing, const TStyle &style,
+// least minLengthMm long on the final page. Pass the drawing with std::move when it is not needed
+// afterwards, so that its memory is given back as the page's drawing is made; a drawing passed as
+// it is stays unchanged and is not copied. Throws std::invalid_argument for a negative or
+// non-finite minLengthMm, std::runtime_error for a style that leaves no room for a drawing.
+VISLIN_DRAWING_API TDrawing PlotterDrawing(TDrawing &&drawing, const TStyle &style,
+                                           const TPlotterOptions &options);
+VISLIN_DRAWING_API TDrawing PlotterDrawing(const TDrawing &drawing, const TStyle &style,
                                            const TPlotterOptions &options);
 
 // Lengths of one layer on the page, in millimetres.

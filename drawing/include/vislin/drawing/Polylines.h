@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vislin.h"
@@ -117,6 +118,18 @@ class TPolylines {
     if (points_.size() > UINT32_MAX) throw std::length_error("more than 2^32 points in a drawing");
     ends_.push_back(static_cast<uint32_t>(points_.size()));
     kinds_.push_back(kind);
+  }
+  // Single segments, segment i from ends[2 i] to ends[2 i + 1] of kinds[i], the arrays taken over.
+  // Throws std::invalid_argument unless there are two ends for each kind.
+  static TPolylines Segments(std::vector<TXY> &&ends, std::vector<TStrokeKind> &&kinds) {
+    if (ends.size() != 2 * kinds.size()) throw std::invalid_argument("segments of other than two ends");
+    if (ends.size() > UINT32_MAX) throw std::length_error("more than 2^32 points in a drawing");
+    TPolylines lines;
+    lines.ends_.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) lines.ends_[i] = static_cast<uint32_t>(2 * i + 2);
+    lines.points_ = std::move(ends);
+    lines.kinds_ = std::move(kinds);
+    return lines;
   }
   void Reserve(size_t polylines, size_t points, bool with3d = false) {
     ends_.reserve(polylines);

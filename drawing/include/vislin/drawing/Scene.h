@@ -70,8 +70,15 @@ class TScene {
     return p;
   }
   bool IsHole(size_t i) const { return (polygons_[i].flags & kHoleFlag) != 0; }
+  // Number of corners of polygon i.
+  size_t PolygonSize(size_t i) const {
+    const size_t end = i + 1 < polygons_.size() ? polygons_[i + 1].first : corners_.size();
+    return end - polygons_[i].first;
+  }
   // Number of corners of all polygons together.
   size_t CornerCount() const { return corners_.size(); }
+  // The mesh vertex of every corner, polygon after polygon (CornerCount of them).
+  const int32_t *Corners() const { return corners_.data(); }
 
   // Appends a polygon of count corners with the given mesh vertices. internalEdges as in
   // TScenePolygon (only for triangles).
@@ -82,6 +89,28 @@ class TScene {
         {static_cast<uint32_t>(corners_.size()), line, face,
          static_cast<uint8_t>((hole ? kHoleFlag : 0) | (count == 3 ? (internalEdges & 7) << 1 : 0))});
     corners_.insert(corners_.end(), vertexIds, vertexIds + count);
+  }
+  // Appends count faces in one go: face f has sizes[f] corners, the next that many mesh vertices
+  // of vertexIds; polygons without holes or internal edges, on line 0, numbered firstFace,
+  // firstFace + 1 and so on.
+  void AddFaces(const int32_t *vertexIds, const uint32_t *sizes, size_t count, int32_t firstFace) {
+    size_t total = 0;
+    for (size_t f = 0; f < count; ++f) total += sizes[f];
+    if (corners_.size() + total > UINT32_MAX) throw std::length_error("more than 2^32 polygon corners");
+    size_t first = corners_.size();
+    const size_t at = polygons_.size();
+    corners_.insert(corners_.end(), vertexIds, vertexIds + total);
+    try {
+      polygons_.resize(at + count);
+    } catch (...) {
+      corners_.resize(first);  // as it was
+      throw;
+    }
+    for (size_t f = 0; f < count; ++f) {
+      polygons_[at + f] = {static_cast<uint32_t>(first), 0,
+                           static_cast<int32_t>(firstFace + static_cast<int64_t>(f)), 0};
+      first += sizes[f];
+    }
   }
   // Room for the polygons and corners still to come, so that the arrays need not grow.
   void Reserve(size_t polygons, size_t corners) {
