@@ -17,7 +17,8 @@ namespace {
 using vec::Distance;
 using vec::Finite;
 
-constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+// The most segments a drawing may hold: their numbers are 32 bits.
+constexpr uint32_t kSegmentLimit = std::numeric_limits<uint32_t>::max();
 
 // Rank of a kind where pieces of two kinds lie on one another: the outline first, then the edges a
 // draughtsman draws, then the lines the drawing adds.
@@ -398,7 +399,7 @@ bool CutOnce(const TDrawing &drawing, double tolerance, double pointTolerance, c
              TDrawing &out) {
   const TSegments segments(drawing);
   const size_t n = segments.size();
-  if (n >= kNone) throw std::length_error("more than 2^32 segments in a drawing");
+  if (n >= kSegmentLimit) throw std::length_error("more than 2^32 segments in a drawing");
   std::vector<bool> usable(n);
   for (size_t s = 0; s < n; ++s) usable[s] = Finite(segments.a(s)) && Finite(segments.b(s));
   // Rank: by group, then by number (a counting sort of the groups).
