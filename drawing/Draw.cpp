@@ -151,6 +151,7 @@ TDrawResult DrawScene(const TScene &scene, TScene *own, const TDrawOptions &opti
     mesh = AddSceneMesh(h, scene, enginePoints.data());
   }
   result.engineSeconds += mesh.engineSeconds;
+  result.handoverSeconds = mesh.engineSeconds;
   result.polygonsSkipped = mesh.skipped;
   const size_t corners = mesh.corners;
   // The polygons stored, in the engine's order: whether each is a hole, and when the results are

@@ -100,6 +100,7 @@ void PrintStats(const TSceneCounts &scene, const TDrawResult &r, const TView &vi
   std::fprintf(stderr, "compute time         %.3f s\n", r.computeSeconds);
   std::fprintf(stderr, "engine time          %.3f s (adding, computing, reading back, freeing)\n",
                r.engineSeconds);
+  std::fprintf(stderr, "handover time        %.3f s (the scene handed to the engine)\n", r.handoverSeconds);
   std::fprintf(stderr, "total time           %.3f s\n", totalSeconds);
   std::fprintf(stderr, "visible length       %.6g\n", lengths.visible);
   if (o.style.showHidden)

@@ -297,7 +297,7 @@ TEST(Tool, MasksAndStats) {
   }
   EXPECT_EQ(lines, 18);
   for (const char *item : {"polygons read", "polygons accepted", "faces to the viewer", "compute time",
-                           "visible length", "hidden length"})
+                           "handover time", "visible length", "hidden length"})
     EXPECT_NE(r.err.find(item), std::string::npos) << item;
 }
 

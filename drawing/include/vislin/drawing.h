@@ -154,6 +154,7 @@ struct TDrawResult {
   int32_t frontFaces = 0;       // accepted contours whose face faces the viewer
   double computeSeconds = 0;    // the hidden-line computation itself
   double engineSeconds = 0;     // all time inside the library's C interface
+  double handoverSeconds = 0;   // of that, handing the scene to the engine (one call for a mesh)
   bool interrupted = false;     // a callback stopped the computation or the cleaning after it:
                                 // the drawing is empty
   // With keepResults: every accepted polygon's projected points and mask, in buffer order.
