@@ -54,6 +54,16 @@ bool RefusedWhileComputing(const kv::TDLLHiddenbuffer &buffer) {
   return true;
 }
 
+// Sets an option that is on (1) or off (0); any other value is refused, changing nothing.
+int32_t SetSwitch(bool &option, int32_t value, const char *name) {
+  if (value != 0 && value != 1) {
+    kv::SetLastError(std::string(name) + " option out of range (" + std::to_string(value) + ")");
+    return -1;
+  }
+  option = value != 0;
+  return 0;
+}
+
 // Raises the list-index error for an index outside the buffer.
 void CheckIndex(const kv::TDLLHiddenbuffer &buffer, int32_t index) {
   if (index < 0 || index >= buffer.Count())
@@ -361,19 +371,9 @@ VISLIN_API int32_t KVSDSetOption(int32_t Handle, int32_t Option, int32_t Value) 
   if (!b || RefusedWhileComputing(*b)) return -1;
   switch (Option) {
     case KV_OPTION_INTERSECTIONS:
-      if (Value != 0 && Value != 1) {
-        kv::SetLastError("Intersections option out of range (" + std::to_string(Value) + ")");
-        return -1;
-      }
-      b->FindIntersections = Value != 0;
-      return 0;
+      return SetSwitch(b->FindIntersections, Value, "Intersections");
     case KV_OPTION_TWO_SIDED:
-      if (Value != 0 && Value != 1) {
-        kv::SetLastError("Two-sided option out of range (" + std::to_string(Value) + ")");
-        return -1;
-      }
-      b->TwoSided = Value != 0;
-      return 0;
+      return SetSwitch(b->TwoSided, Value, "Two-sided");
     case KV_OPTION_THREADS:
       if (Value < 0 || Value > kv::kMaxThreads) {
         kv::SetLastError("Thread count out of range (" + std::to_string(Value) + ")");
